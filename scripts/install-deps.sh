@@ -8,8 +8,7 @@ PACKAGES=(
   nlohmann-json3-dev     # record mapping
   libspdlog-dev libfmt-dev  # diagnostics log with size-based rotation
   libcli11-dev           # orvane-cli argument parsing
-  libsqlite3-dev         # photo library index, sync server
-  libgtest-dev libgmock-dev googletest  # unit tests
+  libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev       # bench/
 )
 

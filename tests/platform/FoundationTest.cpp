@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
 #include <set>
 
 #include "platform/foundation/Bundle.h"
@@ -15,12 +14,27 @@ namespace fs = std::filesystem;
 using testing_support::IsolatedHome;
 using testing_support::writeText;
 
+namespace {
+
+// 8-4-4-4-12 upper-case hex digits, version 4, RFC 4122 variant.
+bool isCanonicalVersion4(const std::string& id) {
+  if (id.size() != 36) return false;
+  for (size_t i = 0; i < id.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    const char c = id[i];
+    if (dash != (c == '-')) return false;
+    if (!dash && !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return id[14] == '4' && std::string("89AB").find(id[19]) != std::string::npos;
+}
+
+}  // namespace
+
 TEST(Uuid, IsCanonicalUpperCaseVersion4AndUnique) {
-  const std::regex canonical("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$");
   std::set<std::string> seen;
   for (int i = 0; i < 1000; ++i) {
     const std::string id = foundation::makeUuid();
-    ASSERT_TRUE(std::regex_match(id, canonical)) << id;
+    ASSERT_TRUE(isCanonicalVersion4(id)) << id;
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 1000u);
