@@ -16,8 +16,8 @@ std::vector<QELEdit>* userEdits(QELEditCategoryContainer& document) {
 }
 
 QELEdit* editWithUuid(std::vector<QELEdit>& edits, const std::string& uuid) {
-  const auto it = std::find_if(edits.begin(), edits.end(),
-                               [&](const QELEdit& e) { return !e.isPlusButton && e.uuid == uuid; });
+  const auto it =
+      std::find_if(edits.begin(), edits.end(), [&](const QELEdit& e) { return !e.isPlusButton && e.uuid == uuid; });
   return it == edits.end() ? nullptr : &*it;
 }
 

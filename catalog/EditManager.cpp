@@ -1,6 +1,7 @@
 #include "catalog/EditManager.h"
 
 #include "catalog/PresetConversionManager.h"
+#include "catalog/PresetModes.h"
 #include "platform/foundation/Config.h"
 
 namespace orvane {
@@ -15,12 +16,8 @@ void EditManager::setAppliedEdit(const QELPreset& look) {
 
 std::optional<QELPreset> EditManager::appliedLookForSaving(const QELToolContainer* tools) {
   if (!appliedEdit_) return std::nullopt;
-  PresetConversionManager conversion;
-  if (conversion.IsRawPreset(*appliedEdit_)) {
-    QELPreset converted = *appliedEdit_;
-    conversion.ConvertPresetFromRawToNonRaw(converted, tools, presets_.preWarmthRawDefault, presets_.preTintRawDefault);
-    setAppliedEdit(converted);
-  }
+  if (PresetConversionManager().IsRawPreset(*appliedEdit_))
+    setAppliedEdit(lookInOrdinaryUnits(*appliedEdit_, tools, presets_));
   return appliedEdit_;
 }
 

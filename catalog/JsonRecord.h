@@ -44,7 +44,9 @@ constexpr Field<R, T> field(const char* key, T R::*member) {
 }
 
 template <class R>
-concept Record = requires { R::fields(); };
+concept Record = requires {
+  R::fields();
+};
 
 struct MappingError : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -22,10 +22,10 @@ QELPreset ConstructLook(const QELToolContainer* tools, bool isRAWMode, const Cur
                         const std::string& dustTextureName);
 
 struct RestoreOptions {
-  bool includeDefaults = false;       // write values whose flag is clear too
+  bool includeDefaults = false;  // write values whose flag is clear too
   bool isRestoredOnPhotoLoad = false;
   bool getNewDustTexture = false;
-  bool showFilterName = false;        // handed to the film selection
+  bool showFilterName = false;  // handed to the film selection
 };
 
 // Applies `preset`, already in the session's mode, to the tool records, the dust

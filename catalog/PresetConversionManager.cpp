@@ -17,9 +17,9 @@ float positiveZero(float v) { return v == 0.0f ? 0.0f : v; }
 float integerPart(float v) { return std::trunc(v); }
 
 // The tools whose value maps along one straight line between the two ranges.
-constexpr std::string_view kLinearTools[] = {"BRIGHTNESS", "CONTRAST",    "STRENGTH", "CLARITY", "SHADOWS",
-                                            "HIGHLIGHTS", "POST-WARMTH", "POST-TINT", "SATURATION", "VIGNETTE",
-                                            "FADE",       "DUST",        "VINTAGE LENS"};
+constexpr std::string_view kLinearTools[] = {"BRIGHTNESS", "CONTRAST",    "STRENGTH",    "CLARITY",    "SHADOWS",
+                                             "HIGHLIGHTS", "POST-WARMTH", "POST-TINT",   "SATURATION", "VIGNETTE",
+                                             "FADE",       "DUST",        "VINTAGE LENS"};
 
 // DUST has no entry in the plain-field table (capture and apply treat it apart).
 float QELPreset::*valueOf(std::string_view toolName) {
@@ -31,12 +31,21 @@ bool QELPreset::*flagOf(std::string_view toolName) {
   return plainToolField(toolName)->flag;
 }
 
+// Two lines that meet at the neutral: values up to the neutral map along the line from
+// the low ends, values above it along the line to the high ends.
+float throughNeutral(float v, float lowEnd, float neutral, float highEnd, float lowTarget, float neutralTarget,
+                     float highTarget) {
+  return v <= neutral
+             ? Line::ConvertFromValueUsingLineEquationStaticDefault(v, lowEnd, neutral, lowTarget, neutralTarget)
+             : Line::ConvertFromValueUsingLineEquationStaticDefault(v, neutral, highEnd, neutralTarget, highTarget);
+}
+
 }  // namespace
 
 double round3(float x) { return std::round(static_cast<double>(x) * 1000.0) / 1000.0; }
 
-float PresetConversionManager::ConvertFromValueUsingLineEquationStaticDefault(float value, float x1, float x2,
-                                                                               float y1, float y2) {
+float PresetConversionManager::ConvertFromValueUsingLineEquationStaticDefault(float value, float x1, float x2, float y1,
+                                                                              float y2) {
   if (x1 == x2) return y1;
   const float slope = (y1 - y2) / (x1 - x2);
   float intercept = y2 - slope * x2;
@@ -52,8 +61,8 @@ bool PresetConversionManager::IsRawPreset(QELPreset& preset) const {
   return !ordinary;
 }
 
-QELPreset& PresetConversionManager::ConvertPresetFromNonRawToRaw(QELPreset& p, const QELToolContainer* tools,
-                                                                 float W, float T) const {
+QELPreset& PresetConversionManager::ConvertPresetFromNonRawToRaw(QELPreset& p, const QELToolContainer* tools, float W,
+                                                                 float T) const {
   p.isRawPresetNew = "1";
   for (std::string_view name : kLinearTools) {
     const QELTool* tool = toolNamed(tools, name);
@@ -74,37 +83,27 @@ QELPreset& PresetConversionManager::ConvertPresetFromNonRawToRaw(QELPreset& p, c
         round3(p.grainV1) != round3(grain->rawDefaultValue) || round3(p.grainV2) != round3(grain->defaultValue2);
   }
   if (const QELTool* warmth = toolNamed(tools, "PRE-WARMTH")) {
-    const float v = p.prewarmth;
-    p.prewarmth = positiveZero(
-        v <= warmth->defaultValue
-            ? Line::ConvertFromValueUsingLineEquationStaticDefault(v, warmth->minValue, warmth->defaultValue,
-                                                                   warmth->rawMinValue, W)
-            : Line::ConvertFromValueUsingLineEquationStaticDefault(v, warmth->defaultValue, warmth->maxValue, W,
-                                                                   warmth->rawMaxValue));
+    p.prewarmth = positiveZero(throughNeutral(p.prewarmth, warmth->minValue, warmth->defaultValue, warmth->maxValue,
+                                              warmth->rawMinValue, W, warmth->rawMaxValue));
     p.isPreWarmthNonDefault = integerPart(p.prewarmth) != integerPart(W);
   }
   if (const QELTool* tint = toolNamed(tools, "PRE-TINT")) {
-    const float v = p.pretint;
-    p.pretint = positiveZero(
-        v <= tint->defaultValue
-            ? Line::ConvertFromValueUsingLineEquationStaticDefault(v, tint->minValue, tint->defaultValue,
-                                                                   tint->rawMinValue, T)
-            : Line::ConvertFromValueUsingLineEquationStaticDefault(v, tint->defaultValue, tint->maxValue, T,
-                                                                   tint->rawMaxValue));
+    p.pretint = positiveZero(throughNeutral(p.pretint, tint->minValue, tint->defaultValue, tint->maxValue,
+                                            tint->rawMinValue, T, tint->rawMaxValue));
     p.isPreTintNonDefault = round3(p.pretint) != round3(T);
   }
   if (const QELTool* sharpen = toolNamed(tools, "SHARPEN")) {
     const float end = p.sharpenUseLeftRange ? sharpen->minValue : sharpen->maxValue;
     const float rawEnd = p.sharpenUseLeftRange ? sharpen->rawMinValue : sharpen->rawMaxValue;
-    p.sharpen = positiveZero(Line::ConvertFromValueUsingLineEquationStaticDefault(
-        p.sharpen, sharpen->defaultValue, end, sharpen->rawDefaultValue, rawEnd));
+    p.sharpen = positiveZero(Line::ConvertFromValueUsingLineEquationStaticDefault(p.sharpen, sharpen->defaultValue, end,
+                                                                                  sharpen->rawDefaultValue, rawEnd));
     p.isSharpenNonDefault = round3(p.sharpen) != round3(sharpen->rawDefaultValue);
   }
   return p;
 }
 
-QELPreset& PresetConversionManager::ConvertPresetFromRawToNonRaw(QELPreset& p, const QELToolContainer* tools,
-                                                                 float W, float T) const {
+QELPreset& PresetConversionManager::ConvertPresetFromRawToNonRaw(QELPreset& p, const QELToolContainer* tools, float W,
+                                                                 float T) const {
   p.isRawPresetNew = "0";
   for (std::string_view name : kLinearTools) {
     const QELTool* tool = toolNamed(tools, name);
@@ -123,28 +122,20 @@ QELPreset& PresetConversionManager::ConvertPresetFromRawToNonRaw(QELPreset& p, c
         round3(p.grainV1) != round3(grain->defaultValue) || round3(p.grainV2) != round3(grain->defaultValue2);
   }
   if (const QELTool* warmth = toolNamed(tools, "PRE-WARMTH")) {
-    const float v = p.prewarmth;
-    p.prewarmth = positiveZero(
-        v <= W ? Line::ConvertFromValueUsingLineEquationStaticDefault(v, warmth->rawMinValue, W, warmth->minValue,
-                                                                      warmth->defaultValue)
-               : Line::ConvertFromValueUsingLineEquationStaticDefault(v, W, warmth->rawMaxValue,
-                                                                      warmth->defaultValue, warmth->maxValue));
+    p.prewarmth = positiveZero(throughNeutral(p.prewarmth, warmth->rawMinValue, W, warmth->rawMaxValue,
+                                              warmth->minValue, warmth->defaultValue, warmth->maxValue));
     p.isPreWarmthNonDefault = integerPart(p.prewarmth) != integerPart(warmth->defaultValue);
   }
   if (const QELTool* tint = toolNamed(tools, "PRE-TINT")) {
-    const float v = p.pretint;
-    p.pretint = positiveZero(
-        v <= T ? Line::ConvertFromValueUsingLineEquationStaticDefault(v, tint->rawMinValue, T, tint->minValue,
-                                                                      tint->defaultValue)
-               : Line::ConvertFromValueUsingLineEquationStaticDefault(v, T, tint->rawMaxValue, tint->defaultValue,
-                                                                      tint->maxValue));
+    p.pretint = positiveZero(throughNeutral(p.pretint, tint->rawMinValue, T, tint->rawMaxValue, tint->minValue,
+                                            tint->defaultValue, tint->maxValue));
     p.isPreTintNonDefault = round3(p.pretint) != round3(tint->defaultValue);
   }
   if (const QELTool* sharpen = toolNamed(tools, "SHARPEN")) {
     const float rawEnd = p.sharpenUseLeftRange ? sharpen->rawMinValue : sharpen->rawMaxValue;
     const float end = p.sharpenUseLeftRange ? sharpen->minValue : sharpen->maxValue;
-    p.sharpen = positiveZero(Line::ConvertFromValueUsingLineEquationStaticDefault(
-        p.sharpen, sharpen->rawDefaultValue, rawEnd, sharpen->defaultValue, end));
+    p.sharpen = positiveZero(Line::ConvertFromValueUsingLineEquationStaticDefault(p.sharpen, sharpen->rawDefaultValue,
+                                                                                  rawEnd, sharpen->defaultValue, end));
     p.isSharpenNonDefault = round3(p.sharpen) != round3(sharpen->defaultValue);
   }
   return p;

@@ -19,10 +19,10 @@ class PresetConversionManager {
 
   // Converts `preset` in place and returns it. Tools missing from `tools` leave their
   // fields as they are. W and T are the RAW photo's neutral temperature and tint.
-  QELPreset& ConvertPresetFromNonRawToRaw(QELPreset& preset, const QELToolContainer* tools,
-                                          float preWarmthRawDefault, float preTintRawDefault) const;
-  QELPreset& ConvertPresetFromRawToNonRaw(QELPreset& preset, const QELToolContainer* tools,
-                                          float preWarmthRawDefault, float preTintRawDefault) const;
+  QELPreset& ConvertPresetFromNonRawToRaw(QELPreset& preset, const QELToolContainer* tools, float preWarmthRawDefault,
+                                          float preTintRawDefault) const;
+  QELPreset& ConvertPresetFromRawToNonRaw(QELPreset& preset, const QELToolContainer* tools, float preWarmthRawDefault,
+                                          float preTintRawDefault) const;
 
   // The line through (x1, y1) and (x2, y2), evaluated at `value` in 32-bit floats; an
   // intercept within 1e-6 of -6.811959e-9 counts as 0. A vertical line (x1 == x2) has

@@ -27,8 +27,7 @@ struct QELEditSyncUnit {
 
   static constexpr auto fields() {
     using json::field;
-    return std::tuple{field("qelEdits", &QELEditSyncUnit::qelEdits),
-                      field("editAction", &QELEditSyncUnit::editAction),
+    return std::tuple{field("qelEdits", &QELEditSyncUnit::qelEdits), field("editAction", &QELEditSyncUnit::editAction),
                       field("changeEpochDate", &QELEditSyncUnit::changeEpochDate),
                       field("pushEpochDate", &QELEditSyncUnit::pushEpochDate),
                       field("appleId", &QELEditSyncUnit::appleId)};

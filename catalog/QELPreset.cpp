@@ -7,8 +7,8 @@ bool PresetContainsNonDefaultValues(const QELPreset& p) {
                        p.isClarityNonDefault || p.isGrainNonDefault || p.isShadowsNonDefault ||
                        p.isHighlightsNonDefault || p.isPreWarmthNonDefault || p.isPostWarmthNonDefault ||
                        p.isPreTintNonDefault || p.isPostTintNonDefault || p.isSaturationNonDefault ||
-                       p.isSharpenNonDefault || p.isVignetteNonDefault || p.isFadeNonDefault ||
-                       p.isDustNonDefault || p.isVintageLensNonDefault;
+                       p.isSharpenNonDefault || p.isVignetteNonDefault || p.isFadeNonDefault || p.isDustNonDefault ||
+                       p.isVintageLensNonDefault;
   return anyFlag || p.lookupName != kDefaultLookupName;
 }
 

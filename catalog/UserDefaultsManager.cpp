@@ -92,7 +92,9 @@ void SaveMyEdits(const std::optional<std::string>& text, Store& store) {
 
 std::optional<std::string> GetMyEdits(Store& store) { return store.get(kMyEdits); }
 
-std::optional<EditSyncUnitsWrapper> GetOfflineEditSyncUnits(Store& store) { return decodeQueue(store.get(kOfflineQueue)); }
+std::optional<EditSyncUnitsWrapper> GetOfflineEditSyncUnits(Store& store) {
+  return decodeQueue(store.get(kOfflineQueue));
+}
 
 void SaveOfflineEditSyncUnits(const std::optional<EditSyncUnitsWrapper>& units, Store& store) {
   store.set(kOfflineQueue, units ? json::encode(*units) : std::string());

@@ -18,8 +18,7 @@ class Bundle {
   const std::filesystem::path& root() const { return root_; }
 
   // The file "<name>.<extension>" (or "<name>" when the extension is empty), if it exists.
-  std::optional<std::filesystem::path> pathForResource(const std::string& name,
-                                                       const std::string& extension) const;
+  std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& extension) const;
 
  private:
   std::filesystem::path root_;

@@ -41,18 +41,20 @@ TEST(ShippedCatalogues, EveryDocumentLoads) {
 
   std::vector<std::string> options;
   for (const auto& o : exportOptions->qelExportCategories.at(0).qelExportOptions) options.push_back(o.optionName);
-  EXPECT_EQ(options, (std::vector<std::string>{"OPTIONS", "NEW", "UPDATE\nORIGINAL", "INSTAGRAM", "FACEBOOK", "X",
-                                               "SHARE"}));
+  EXPECT_EQ(options,
+            (std::vector<std::string>{"OPTIONS", "NEW", "UPDATE\nORIGINAL", "INSTAGRAM", "FACEBOOK", "X", "SHARE"}));
 }
 
 TEST(ShippedCatalogues, EveryToolHasItsNeutralValueAsDefaultInsideItsRange) {
-  struct Neutral { const char* tool; float value; };
+  struct Neutral {
+    const char* tool;
+    float value;
+  };
   // The neutral value of each filter input the chain drives.
-  const Neutral neutrals[] = {{"BRIGHTNESS", 0}, {"CONTRAST", 1},     {"SATURATION", 1},  {"PRE-WARMTH", 6500},
-                              {"PRE-TINT", 0},   {"SHADOWS", 0},      {"HIGHLIGHTS", 1},  {"STRENGTH", 100},
-                              {"GRAIN", 0},      {"FADE", 0},         {"CLARITY", 0},     {"SHARPEN", 0},
-                              {"VIGNETTE", 0},   {"DUST", 0},         {"VINTAGE LENS", 0}, {"POST-WARMTH", 6500},
-                              {"POST-TINT", 0}};
+  const Neutral neutrals[] = {
+      {"BRIGHTNESS", 0}, {"CONTRAST", 1},   {"SATURATION", 1},   {"PRE-WARMTH", 6500},  {"PRE-TINT", 0}, {"SHADOWS", 0},
+      {"HIGHLIGHTS", 1}, {"STRENGTH", 100}, {"GRAIN", 0},        {"FADE", 0},           {"CLARITY", 0},  {"SHARPEN", 0},
+      {"VIGNETTE", 0},   {"DUST", 0},       {"VINTAGE LENS", 0}, {"POST-WARMTH", 6500}, {"POST-TINT", 0}};
   for (bool video : {false, true}) {
     std::optional<QELToolContainer> tools;
     ASSERT_EQ(deserialiseTools(tools, video, true, shippedBundle()), DocumentLoad::Replaced);

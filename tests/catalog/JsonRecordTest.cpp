@@ -17,9 +17,7 @@ namespace {
 
 Json toolJson() { return orvane::json::toJson(catalog_fixtures::makeTool("GRAIN", 0, 1, 0, 0, 1, 0)); }
 
-Json filmDocJson() {
-  return orvane::json::toJson(catalog_fixtures::sampleFilms());
-}
+Json filmDocJson() { return orvane::json::toJson(catalog_fixtures::sampleFilms()); }
 
 }  // namespace
 
@@ -29,8 +27,7 @@ TEST(JsonRecord, ToolDocumentsWithAnyFaultAreRejectedWhole) {
     std::function<void(Json&)> damage;
   };
   const Case cases[] = {
-      {"second-slider key missing while useSecondSlider is false",
-       [](Json& t) { t.erase("range2"); }},
+      {"second-slider key missing while useSecondSlider is false", [](Json& t) { t.erase("range2"); }},
       {"text for a float", [](Json& t) { t["minValue"] = "0"; }},
       {"fraction for an integer", [](Json& t) { t["range"] = 200.5; }},
       {"integer out of 32-bit range", [](Json& t) { t["range"] = 4294967296LL; }},
@@ -55,8 +52,13 @@ TEST(JsonRecord, DeepFaultsAndBrokenTextRejectTheFilmDocument) {
   missingDeep["qelFilmCategories"][1]["qelFilmPacks"][0]["qelFilms"][1].erase("isFirstInPack");
   Json wrongArray = filmDocJson();
   wrongArray["qelFilmCategories"][0]["qelFilmPacks"] = Json::object();
-  const std::string texts[] = {missingDeep.dump(), wrongArray.dump(), "", "{", "{\"qelFilmCategories\": [}",
-                               "[]", "{\"qelFilmCategories\": [\"\xff\"]}"};
+  const std::string texts[] = {missingDeep.dump(),
+                               wrongArray.dump(),
+                               "",
+                               "{",
+                               "{\"qelFilmCategories\": [}",
+                               "[]",
+                               "{\"qelFilmCategories\": [\"\xff\"]}"};
   for (const std::string& text : texts)
     EXPECT_FALSE(orvane::json::decode<QELFilmCategoryContainer>(text)) << text.substr(0, 80);
   EXPECT_TRUE(orvane::json::decode<QELFilmCategoryContainer>(filmDocJson().dump()));
@@ -86,7 +88,7 @@ TEST(JsonRecord, WrittenRecordsCarryEveryFieldAndOmitAbsentOptionalTexts) {
   preset.highlights = 0.7f;
   preset.uuid = "UUID";
   const Json presetJson = orvane::json::toJson(preset);
-  EXPECT_EQ(presetJson.size(), 41u);  // 44 fields less the three optional texts without a value
+  EXPECT_EQ(presetJson.size(), 41u);                  // 44 fields less the three optional texts without a value
   EXPECT_EQ(presetJson["highlights"].dump(), "0.7");  // shortest form of the float
   preset.dustTextureName = "dust-07.png";
   preset.isRawPresetNew = "0";

@@ -142,10 +142,20 @@ TEST(RestorePreset, DustTextureRules) {
   };
   const Case cases[] = {
       {"flag clear: texture untouched", false, "dust-09.png", false, false, {}, "dust-01.png"},
-      {"stored texture differs: taken", true, "dust-09.png", false, false, {"setDust:dust-09.png", "dustChanged"},
+      {"stored texture differs: taken",
+       true,
+       "dust-09.png",
+       false,
+       false,
+       {"setDust:dust-09.png", "dustChanged"},
        "dust-09.png"},
       {"stored texture equal: nothing to tell", true, "dust-01.png", false, false, {}, "dust-01.png"},
-      {"restored on photo load: a fresh one", true, "dust-09.png", true, false, {"newDust", "dustChanged"},
+      {"restored on photo load: a fresh one",
+       true,
+       "dust-09.png",
+       true,
+       false,
+       {"newDust", "dustChanged"},
        "dust-random.png"},
       {"asked for a new texture", true, "dust-09.png", false, true, {"newDust", "dustChanged"}, "dust-random.png"},
       {"no stored name: current kept", true, std::nullopt, false, false, {}, "dust-01.png"},
@@ -172,7 +182,10 @@ TEST(RestorePreset, DustTextureRules) {
 
 TEST(RestorePreset, FilmIsFoundByItsLookupNameElseKept) {
   const auto films = catalog_fixtures::sampleFilms();
-  struct Case { const char* lookup; const char* call; };
+  struct Case {
+    const char* lookup;
+    const char* call;
+  };
   const Case cases[] = {{"kodak-gold.png", "film:gold-bw@3"},  // the last match in catalogue order
                         {"pan-400.png", "film:pan@3"},
                         {"retired-film.png", "rerender"},

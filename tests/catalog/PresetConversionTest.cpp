@@ -25,11 +25,21 @@ QELPreset withContrast(std::optional<std::string> rawFlag, float contrast) {
 }  // namespace
 
 TEST(PresetClassification, ByFlagElseByContrastWhichIsThenRecorded) {
-  struct Case { std::optional<std::string> flag; float contrast; bool raw; };
+  struct Case {
+    std::optional<std::string> flag;
+    float contrast;
+    bool raw;
+  };
   const Case cases[] = {
-      {std::nullopt, 1.20005f, false}, {std::nullopt, 1.2001f, true}, {std::nullopt, 0.8f, false},
-      {std::nullopt, 0.79f, true},     {std::nullopt, 1.0f, false},   {std::nullopt, 0.0f, true},
-      {"1", 1.0f, true},               {"0", 35.0f, false},           {"yes", 35.0f, false},
+      {std::nullopt, 1.20005f, false},
+      {std::nullopt, 1.2001f, true},
+      {std::nullopt, 0.8f, false},
+      {std::nullopt, 0.79f, true},
+      {std::nullopt, 1.0f, false},
+      {std::nullopt, 0.0f, true},
+      {"1", 1.0f, true},
+      {"0", 35.0f, false},
+      {"yes", 35.0f, false},
   };
   const PresetConversionManager conversion;
   for (const Case& c : cases) {
@@ -127,12 +137,24 @@ TEST(PresetConversion, EveryShippedToolSurvivesTheRoundTrip) {
   EXPECT_FLOAT_EQ(p.brightness, 1.0f);  // -0.5 ... 0.5 onto -2 ... 2 EV
   conversion.ConvertPresetFromRawToNonRaw(p, &tools, kW, kT);
   const std::pair<const char*, float QELPreset::*> fields[] = {
-      {"brightness", &QELPreset::brightness}, {"contrast", &QELPreset::contrast},     {"strength", &QELPreset::strength},
-      {"clarity", &QELPreset::clarity},       {"grainV1", &QELPreset::grainV1},       {"grainV2", &QELPreset::grainV2},
-      {"shadows", &QELPreset::shadows},       {"highlights", &QELPreset::highlights}, {"prewarmth", &QELPreset::prewarmth},
-      {"postwarmth", &QELPreset::postwarmth}, {"pretint", &QELPreset::pretint},       {"posttint", &QELPreset::posttint},
-      {"saturation", &QELPreset::saturation}, {"sharpen", &QELPreset::sharpen},       {"vignette", &QELPreset::vignette},
-      {"fade", &QELPreset::fade},             {"dust", &QELPreset::dust},             {"vintageLens", &QELPreset::vintageLens},
+      {"brightness", &QELPreset::brightness},
+      {"contrast", &QELPreset::contrast},
+      {"strength", &QELPreset::strength},
+      {"clarity", &QELPreset::clarity},
+      {"grainV1", &QELPreset::grainV1},
+      {"grainV2", &QELPreset::grainV2},
+      {"shadows", &QELPreset::shadows},
+      {"highlights", &QELPreset::highlights},
+      {"prewarmth", &QELPreset::prewarmth},
+      {"postwarmth", &QELPreset::postwarmth},
+      {"pretint", &QELPreset::pretint},
+      {"posttint", &QELPreset::posttint},
+      {"saturation", &QELPreset::saturation},
+      {"sharpen", &QELPreset::sharpen},
+      {"vignette", &QELPreset::vignette},
+      {"fade", &QELPreset::fade},
+      {"dust", &QELPreset::dust},
+      {"vintageLens", &QELPreset::vintageLens},
       {"isTimeStampDisabled", &QELPreset::isTimeStampDisabled}};
   for (const auto& [name, member] : fields)
     EXPECT_NEAR(p.*member, original.*member, 1e-3f * std::max(1.0f, std::fabs(original.*member))) << name;
@@ -172,14 +194,20 @@ TEST(PresetConversion, NeutralLookStaysNeutralAndAbsentToolsAreUntouched) {
 }
 
 TEST(PresetConversion, RawHighlightsOfStoredEditsAreRepaired) {
-  struct Case { std::optional<std::string> flag; float contrast; float highlights; bool plus; float expected; };
+  struct Case {
+    std::optional<std::string> flag;
+    float contrast;
+    float highlights;
+    bool plus;
+    float expected;
+  };
   const Case cases[] = {
-      {"1", 0, 1.0f, false, 0.7f},          // RAW with 1.0: repaired
-      {"0", 1, 1.0f, false, 1.0f},          // ordinary keeps 1.0
+      {"1", 0, 1.0f, false, 0.7f},            // RAW with 1.0: repaired
+      {"0", 1, 1.0f, false, 1.0f},            // ordinary keeps 1.0
       {std::nullopt, 25, 1.0f, false, 0.7f},  // classified RAW by its contrast
       {std::nullopt, 1, 1.0f, false, 1.0f},
-      {"1", 0, 0.9f, false, 0.9f},          // only exactly 1.0
-      {"1", 0, 1.0f, true, 1.0f},           // the new-edit entry is skipped
+      {"1", 0, 0.9f, false, 0.9f},  // only exactly 1.0
+      {"1", 0, 1.0f, true, 1.0f},   // the new-edit entry is skipped
   };
   std::optional<QELEditCategoryContainer> doc = QELEditCategoryContainer{{QELEditCategory{0, "MY EDITS", {}}}};
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include "catalog/CatalogLookups.h"
 #include "catalog/EditManager.h"
 #include "catalog/PresetManager.h"
+#include "catalog/PresetModes.h"
 #include "tests/catalog/CatalogFixtures.h"
 
 using namespace orvane;
@@ -89,4 +90,42 @@ TEST(EditManager, ARawLookIsSavedInOrdinaryUnitsAndStaysConverted) {
   EXPECT_FLOAT_EQ(saved->highlights, 1.0f);
   EXPECT_FALSE(saved->isPreWarmthNonDefault);
   EXPECT_EQ(edits.appliedEdit()->isRawPresetNew, "0");  // the applied look stays converted
+}
+
+TEST(PresetModes, EachOccasionUsesItsWhiteBalanceSource) {
+  QELToolContainer tools = catalog_fixtures::shippedTools();
+  // The catalogue's RAW warmth default differs from this photo's, to tell the sources apart.
+  toolNamed(&tools, "PRE-WARMTH")->rawDefaultValue = 5000;
+  PresetManager presets;
+  presets.preWarmthRawDefault = 6000;
+  presets.preTintRawDefault = 0;
+
+  QELPreset rawLook = makeEmptyPreset(true);
+  rawLook.prewarmth = 5000;  // neutral by the catalogue, cooler than neutral by the photo
+  QELPreset ordinaryLook = makeEmptyPreset(false);
+  ordinaryLook.prewarmth = 6500;  // neutral
+
+  struct Case {
+    const char* occasion;
+    QELPreset result;
+    const char* mode;
+    float warmth;
+  };
+  const Case cases[] = {
+      {"preview of a RAW edit in an ordinary session", presetForPreview(rawLook, &tools, false, presets), "0", 6500},
+      {"preview of a RAW edit in a RAW session", presetForPreview(rawLook, &tools, true, presets), "1", 6000},
+      {"preview of an ordinary edit in a RAW session", presetForPreview(ordinaryLook, &tools, true, presets), "1",
+       6000},
+      {"previous RAW look, ordinary session", previousLookForSession(rawLook, &tools, false, presets), "0", 6500},
+      {"previous ordinary look, RAW session", previousLookForSession(ordinaryLook, &tools, true, presets), "1", 6000},
+      {"previous RAW look, RAW session: unchanged", previousLookForSession(rawLook, &tools, true, presets), "1", 5000},
+      {"leaving the editor with a RAW look", lookInOrdinaryUnits(rawLook, &tools, presets), "0",
+       3500 + 2500 * 3000 / 3500.0f},  // on the line from (2500, 3500) to the photo's (6000, 6500)
+      {"leaving the editor with an ordinary look", lookInOrdinaryUnits(ordinaryLook, &tools, presets), "0", 6500},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.result.isRawPresetNew, c.mode) << c.occasion;
+    EXPECT_FLOAT_EQ(c.result.prewarmth, c.warmth) << c.occasion;
+  }
+  EXPECT_EQ(rawLook.prewarmth, 5000);  // the sources are copies
 }

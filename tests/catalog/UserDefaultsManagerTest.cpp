@@ -69,10 +69,13 @@ TEST_F(UserDefaultsTest, DefaultsWhenNothingIsStored) {
 }
 
 TEST_F(UserDefaultsTest, NumbersReadTheirLeadingDigits) {
-  struct Case { const char* text; std::int64_t value; };
-  const Case cases[] = {{"3", 3},      {"-1", -1},   {"+42", 42},    {"1765000000", 1765000000},
-                        {"12abc", 12}, {"abc", 0},   {"", 0},        {"-", 0},
-                        {" 7", 7},     {"4.9", 4},   {"99999999999999999999", INT64_MAX}};
+  struct Case {
+    const char* text;
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {"3", 3}, {"-1", -1}, {"+42", 42}, {"1765000000", 1765000000},         {"12abc", 12}, {"abc", 0}, {"", 0},
+      {"-", 0}, {" 7", 7},  {"4.9", 4},  {"99999999999999999999", INT64_MAX}};
   for (const Case& c : cases) {
     store.set(U::kFilmCategory, c.text);
     EXPECT_EQ(U::GetFilterCategory(store), c.value) << c.text;
@@ -83,7 +86,10 @@ TEST_F(UserDefaultsTest, NumbersReadTheirLeadingDigits) {
 }
 
 TEST_F(UserDefaultsTest, BooleansAreTrueOnlyForYes) {
-  struct Case { const char* text; bool value; };
+  struct Case {
+    const char* text;
+    bool value;
+  };
   for (const Case& c : {Case{"YES", true}, Case{"NO", false}, Case{"yes", false}, Case{"1", false}, Case{"", false}}) {
     U::SaveDateStampState(c.text, store);
     U::SaveCinematicFpsState(c.text, store);

@@ -41,7 +41,11 @@ TEST(Uuid, IsCanonicalUpperCaseVersion4AndUnique) {
 }
 
 TEST(Versions, CompareNumericallyPartByPart) {
-  struct Case { const char* a; const char* b; int expected; };
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  };
   for (const Case& c : {Case{"17.0", "17.0", 0}, Case{"17", "17.0.0", 0}, Case{"9.3", "17.0", -1},
                         Case{"10.0", "9.9", 1}, Case{"17.0.1", "17.0", 1}, Case{"16.4", "17.0", -1}})
     EXPECT_EQ(foundation::compareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
@@ -66,8 +70,8 @@ TEST_F(ConfigTest, SystemVersionDefaultsTo17) { EXPECT_EQ(foundation::systemVers
 class PathsTest : public IsolatedHome {};
 
 TEST_F(PathsTest, DirectoriesFollowXdgAndArePrivate) {
-  for (const fs::path& dir : {foundation::configHome(), foundation::dataHome(), foundation::stateHome(),
-                              foundation::temporaryDirectory()}) {
+  for (const fs::path& dir :
+       {foundation::configHome(), foundation::dataHome(), foundation::stateHome(), foundation::temporaryDirectory()}) {
     struct stat st {};
     ASSERT_EQ(stat(dir.c_str(), &st), 0) << dir;
     EXPECT_TRUE(S_ISDIR(st.st_mode));

@@ -44,8 +44,8 @@ TEST(PreferencesStore, ValuesPersistAcrossInstances) {
 }
 
 TEST(PreferencesStore, AnUnparseableFileIsMovedAsideAndTheStoreStartsEmpty) {
-  const char* damaged[] = {"", "{\"myEdits\": \"abc\"", "not json at all", "[\"an\", \"array\"]",
-                           "{\"filmCategoryId\": 3}", "\xff\xfe{}"};
+  const char* damaged[] = {
+      "", "{\"myEdits\": \"abc\"", "not json at all", "[\"an\", \"array\"]", "{\"filmCategoryId\": 3}", "\xff\xfe{}"};
   for (const char* content : damaged) {
     TempDir dir;
     const fs::path file = dir / "preferences.json";
@@ -84,8 +84,8 @@ TEST(PreferencesStore, ConcurrentReadModifyWritesKeepEveryChange) {
       prefs::PreferencesStore& s = t % 2 ? store : other;
       for (int i = 0; i < kEach; ++i)
         s.update("log", [&](const std::optional<std::string>& current) {
-          return std::optional<std::string>(current.value_or("") + "<" + std::to_string(t) + ":" +
-                                            std::to_string(i) + ">");
+          return std::optional<std::string>(current.value_or("") + "<" + std::to_string(t) + ":" + std::to_string(i) +
+                                            ">");
         });
     });
   for (auto& t : threads) t.join();
