@@ -8,6 +8,8 @@ PACKAGES=(
   nlohmann-json3-dev     # record mapping
   libspdlog-dev libfmt-dev  # diagnostics log with size-based rotation
   libcli11-dev           # orvane-cli argument parsing
+  libhwy-dev             # SIMD kernels of the image engine, with runtime dispatch
+  libtbb-dev             # tiles of the image engine on a thread pool
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev       # bench/
 )

@@ -1,0 +1,79 @@
+#include "platform/image/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/image/Context.h"
+#include "platform/image/Kernel.h"
+#include "platform/image/filters/PixelMath.h"
+#include "platform/image/filters/PointFilter.h"
+
+namespace img {
+
+Canvas::Canvas(Size size, double scale, ColorSpace colorSpace)
+    : width_(int(std::lround(size.width * scale))),
+      height_(int(std::lround(size.height * scale))),
+      scale_(scale),
+      colorSpace_(colorSpace) {}
+
+void Canvas::drawBitmap(const Bitmap& bitmap, const Rect& rect, double radians) {
+  if (bitmap.empty() || rect.isEmpty()) return;
+  Image picture = Image::fromBitmap(bitmap);
+  // A canvas works in its own encoding: pictures in the other space are converted.
+  if (bitmap.colorSpace() != colorSpace_) {
+    const bool toLinear = colorSpace_ == ColorSpace::LinearSRGB;
+    picture = filters::applyPointOp(picture, [toLinear](float* p, std::size_t n, std::int64_t, std::int64_t) {
+      for (std::size_t i = 0; i < n; ++i, p += 4) {
+        const float a = filters::unpremultiply(p);
+        for (int c = 0; c < 3; ++c) p[c] = toLinear ? srgbToLinear(p[c]) : linearToSrgb(p[c]);
+        filters::premultiply(p, a);
+      }
+    });
+  }
+  // Points, top-left origin -> pixels, bottom-left origin.
+  const double x = rect.x * scale_, w = rect.width * scale_, h = rect.height * scale_;
+  const double y = height_ - (rect.y * scale_ + h);
+  AffineTransform t = AffineTransform::scale(w / bitmap.width(), h / bitmap.height());
+  if (radians != 0) {
+    // Clockwise on screen is clockwise with y pointing down, so negative with y up.
+    t = t.then(AffineTransform::translation(-w / 2, -h / 2))
+            .then(AffineTransform::rotation(-radians))
+            .then(AffineTransform::translation(w / 2, h / 2));
+  }
+  drawImage(picture, t.then(AffineTransform::translation(x, y)));
+}
+
+// Like a drawing context, and unlike an image transform, a drawn picture has hard edges:
+// a pixel is covered when its centre falls inside the picture, and sampling near the
+// edges reads the picture's own edge pixels rather than the transparent outside.
+void Canvas::drawImage(const Image& image, const AffineTransform& toPixels) {
+  if (!image || !toPixels.isInvertible()) return;
+  const Rect source = image.extent();
+  if (source.isEmpty() || source.isInfinite()) return;
+  const AffineTransform inverse = toPixels.inverted();
+  const Image placed = GeneralKernel::apply(
+      toPixels.apply(source), {image.clampedToExtent()},
+      [inverse](std::size_t, const Rect& r) { return inverse.apply(r); },
+      [inverse, source](const std::vector<Sampler>& in, float* out, std::size_t n, std::int64_t x, std::int64_t y) {
+        for (std::size_t i = 0; i < n; ++i, out += 4) {
+          const Point q = inverse.apply(Point{double(x + std::int64_t(i)) + 0.5, double(y) + 0.5});
+          if (q.x < source.x || q.x >= source.maxX() || q.y < source.y || q.y >= source.maxY())
+            std::fill(out, out + 4, 0.0f);
+          else
+            in[0].sample(q.x, q.y, out);
+        }
+      });
+  content_ = content_ ? placed.composited(content_) : placed;
+}
+
+Bitmap Canvas::makeBitmap(PixelFormat format) const {
+  Bitmap blank = Bitmap::make(width_, height_, format, colorSpace_);
+  if (!content_ || blank.empty()) return blank;
+  const Context context({WorkingSpace::DeviceRGB, WorkingFormat::RGBAf, colorSpace_});
+  const Image framed = content_.cropped({0, 0, double(width_), double(height_)});
+  blank.setScale(scale_);
+  if (!context.render(framed, {0, 0, double(width_), double(height_)}, blank)) return Bitmap::make(width_, height_, format, colorSpace_);
+  return blank;
+}
+
+}  // namespace img

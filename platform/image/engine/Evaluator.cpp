@@ -1,0 +1,109 @@
+#include "platform/image/engine/Evaluator.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace img::engine {
+namespace {
+
+constexpr std::int64_t kTileWidth = 512;
+constexpr std::int64_t kTileHeight = 64;
+
+float toHalfAndBack(float v) { return static_cast<float>(static_cast<_Float16>(v)); }
+
+}  // namespace
+
+void forEachBand(const IRect& region, std::int64_t rowsPerBand, const std::function<void(const IRect&)>& fn) {
+  if (region.isEmpty()) return;
+  const std::int64_t bands = (region.height + rowsPerBand - 1) / rowsPerBand;
+  tbb::parallel_for(tbb::blocked_range<std::int64_t>(0, bands), [&](const tbb::blocked_range<std::int64_t>& r) {
+    for (std::int64_t b = r.begin(); b != r.end(); ++b) {
+      const std::int64_t y0 = region.y + b * rowsPerBand;
+      fn({region.x, y0, region.width, std::min(rowsPerBand, region.maxY() - y0)});
+    }
+  });
+}
+
+void forEachTile(const IRect& region, const std::function<void(const IRect&)>& fn) {
+  if (region.isEmpty()) return;
+  const std::int64_t across = (region.width + kTileWidth - 1) / kTileWidth;
+  const std::int64_t down = (region.height + kTileHeight - 1) / kTileHeight;
+  tbb::parallel_for(tbb::blocked_range<std::int64_t>(0, across * down), [&](const tbb::blocked_range<std::int64_t>& r) {
+    for (std::int64_t t = r.begin(); t != r.end(); ++t) {
+      const std::int64_t x0 = region.x + (t % across) * kTileWidth;
+      const std::int64_t y0 = region.y + (t / across) * kTileHeight;
+      fn({x0, y0, std::min(kTileWidth, region.maxX() - x0), std::min(kTileHeight, region.maxY() - y0)});
+    }
+  });
+}
+
+void Evaluator::plan(const NodePtr& node, const IRect& requested) {
+  const IRect region = requested.intersection(integralRect(node->extent()));
+  if (region.isEmpty()) return;
+  IRect& known = regions_[node.get()];
+  if (known.contains(region)) return;
+  known = known.unionWith(region);
+  const auto inputs = node->inputs();
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    if (inputs[i]) plan(inputs[i], node->regionOfInterest(i, region));
+}
+
+void Evaluator::order(const NodePtr& node, std::vector<NodePtr>& sorted, std::unordered_map<const Node*, bool>& seen) {
+  if (!node || seen[node.get()]) return;
+  seen[node.get()] = true;
+  for (const NodePtr& input : node->inputs()) order(input, sorted, seen);
+  sorted.push_back(node);
+}
+
+void Evaluator::prepare(const NodePtr& root, const IRect& region) {
+  plan(root, region);
+  std::vector<NodePtr> sorted;
+  std::unordered_map<const Node*, bool> seen;
+  order(root, sorted, seen);
+  // Inputs come first, so a rasterised node finds its rasterised inputs ready.
+  for (const NodePtr& node : sorted) {
+    if (!node->rasterizedOnce()) continue;
+    const auto it = regions_.find(node.get());
+    if (it == regions_.end() || it->second.isEmpty()) continue;
+    Buffer whole(it->second);
+    node->render(whole, *this);
+    quantise(whole);
+    rasterised_.emplace(node.get(), std::move(whole));
+  }
+}
+
+void Evaluator::pull(const Node& node, Buffer& out) {
+  if (out.region().isEmpty()) return;
+  if (const auto it = rasterised_.find(&node); it != rasterised_.end()) {
+    out.copyFrom(it->second);
+    return;
+  }
+  if (out.region().intersection(integralRect(node.extent())).isEmpty()) {
+    out.fill(0);
+    return;
+  }
+  node.render(out, *this);
+  quantise(out);
+}
+
+void Evaluator::pullParallel(const Node& node, Buffer& out) {
+  forEachBand(out.region(), kTileHeight, [&](const IRect& band) {
+    Buffer part = out.view(band);
+    pull(node, part);
+  });
+}
+
+void Evaluator::quantise(Buffer& out) const {
+  if (settings_.workingFormat == WorkingFormat::RGBAf) return;
+  const bool eightBit = settings_.workingFormat == WorkingFormat::RGBA8;
+  for (std::int64_t y = out.region().y; y < out.region().maxY(); ++y) {
+    float* p = out.row(y);
+    for (std::int64_t i = 0; i < out.width() * 4; ++i)
+      p[i] = eightBit ? std::round(std::clamp(p[i], 0.0f, 1.0f) * 255.0f) / 255.0f : toHalfAndBack(p[i]);
+  }
+}
+
+}  // namespace img::engine

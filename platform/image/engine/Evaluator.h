@@ -1,0 +1,54 @@
+#pragma once
+// One render: plans which region of every node is needed, computes the nodes that are
+// rasterised once, then answers pulls of regions (tiles) from any thread.
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/image/ColorSpace.h"
+#include "platform/image/engine/Node.h"
+
+namespace img::engine {
+
+struct RenderSettings {
+  WorkingSpace workingSpace = WorkingSpace::DeviceRGB;
+  WorkingFormat workingFormat = WorkingFormat::RGBAf;
+};
+
+class Evaluator {
+ public:
+  explicit Evaluator(RenderSettings settings) : settings_(settings) {}
+
+  const RenderSettings& settings() const { return settings_; }
+
+  // Plans a render of `region` of `root` and computes the nodes rasterised once.
+  void prepare(const NodePtr& root, const IRect& region);
+
+  // Fills `out` with the node's pixels over out.region().
+  void pull(const Node& node, Buffer& out);
+  Buffer pull(const Node& node, const IRect& region) {
+    Buffer out(region);
+    pull(node, out);
+    return out;
+  }
+  // As pull, with the region split into bands computed in parallel.
+  void pullParallel(const Node& node, Buffer& out);
+
+ private:
+  void plan(const NodePtr& node, const IRect& region);
+  void order(const NodePtr& node, std::vector<NodePtr>& sorted, std::unordered_map<const Node*, bool>& seen);
+  void quantise(Buffer& out) const;
+
+  RenderSettings settings_;
+  std::unordered_map<const Node*, IRect> regions_;
+  std::unordered_map<const Node*, Buffer> rasterised_;
+};
+
+// Calls fn(band) for horizontal bands of `region`, in parallel; each band is a
+// multiple of `rowsPerBand` rows.
+void forEachBand(const IRect& region, std::int64_t rowsPerBand, const std::function<void(const IRect&)>& fn);
+// Calls fn(tile) for tiles of `region`, in parallel.
+void forEachTile(const IRect& region, const std::function<void(const IRect&)>& fn);
+
+}  // namespace img::engine

@@ -1,0 +1,175 @@
+#include "platform/image/engine/Nodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/image/engine/PixelConversion.h"
+
+namespace img::engine {
+
+SourceNode::SourceNode(Bitmap bitmap)
+    : Node({0, 0, double(bitmap.width()), double(bitmap.height())}), bitmap_(std::move(bitmap)) {}
+
+void SourceNode::render(Buffer& out, Evaluator& evaluator) const {
+  const IRect inside = out.region().intersection({0, 0, bitmap_.width(), bitmap_.height()});
+  out.clearOutside(inside);
+  const std::size_t pixelBytes = bytesPerPixel(bitmap_.format());
+  for (std::int64_t y = inside.y; y < inside.maxY(); ++y) {
+    // Bitmap rows run top-down, grid rows bottom-up.
+    const std::uint8_t* src = bitmap_.row(static_cast<int>(bitmap_.height() - 1 - y)) + inside.x * pixelBytes;
+    decodeRow(src, bitmap_.format(), bitmap_.colorSpace(), evaluator.settings().workingSpace, out.at(inside.x, y),
+              static_cast<std::size_t>(inside.width));
+  }
+}
+
+ConstantNode::ConstantNode(const float rgba[4], Rect extent) : Node(extent) { std::copy(rgba, rgba + 4, rgba_); }
+
+void ConstantNode::render(Buffer& out, Evaluator&) const {
+  const IRect inside = out.region().intersection(integralRect(extent()));
+  out.clearOutside(inside);
+  for (std::int64_t y = inside.y; y < inside.maxY(); ++y) {
+    float* p = out.at(inside.x, y);
+    for (std::int64_t i = 0; i < inside.width; ++i) std::memcpy(p + 4 * i, rgba_, 16);
+  }
+}
+
+CropNode::CropNode(NodePtr input, const Rect& rect) : Node(rect.intersection(input->extent())), input_(std::move(input)) {}
+
+void CropNode::render(Buffer& out, Evaluator& evaluator) const {
+  evaluator.pull(*input_, out);
+  out.clearOutside(integralRect(extent()));
+}
+
+namespace {
+
+bool isIntegerTranslation(const AffineTransform& t) {
+  return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && std::trunc(t.tx) == t.tx && std::trunc(t.ty) == t.ty;
+}
+
+}  // namespace
+
+TransformNode::TransformNode(NodePtr input, const AffineTransform& transform)
+    : Node(transform.apply(input->extent())),
+      input_(std::move(input)),
+      transform_(transform),
+      inverse_(transform.inverted()),
+      integerTranslation_(isIntegerTranslation(transform)) {}
+
+IRect TransformNode::regionOfInterest(std::size_t, const IRect& region) const {
+  if (integerTranslation_)
+    return {region.x - static_cast<std::int64_t>(transform_.tx), region.y - static_cast<std::int64_t>(transform_.ty),
+            region.width, region.height};
+  return integralRect(inverse_.apply(region.toRect())).outset(1, 1);
+}
+
+void TransformNode::render(Buffer& out, Evaluator& evaluator) const {
+  const IRect& region = out.region();
+  if (integerTranslation_) {
+    Buffer source = evaluator.pull(*input_, regionOfInterest(0, region));
+    for (std::int64_t y = region.y; y < region.maxY(); ++y)
+      std::memcpy(out.row(y), source.row(y - static_cast<std::int64_t>(transform_.ty)),
+                  static_cast<std::size_t>(region.width) * 16);
+    return;
+  }
+  const IRect roi = regionOfInterest(0, region).intersection(integralRect(input_->extent()).outset(1, 1));
+  Buffer source = roi.isEmpty() ? Buffer() : evaluator.pull(*input_, roi);
+  const IRect inside = region.intersection(integralRect(extent()));
+  out.clearOutside(inside);
+  for (std::int64_t y = inside.y; y < inside.maxY(); ++y) {
+    float* p = out.at(inside.x, y);
+    for (std::int64_t x = inside.x; x < inside.maxX(); ++x, p += 4) {
+      const Point q = inverse_.apply(Point{x + 0.5, y + 0.5});
+      if (roi.isEmpty())
+        std::fill(p, p + 4, 0.0f);
+      else
+        sampleBilinear(source, q.x, q.y, p);
+    }
+  }
+}
+
+void sampleBilinear(const Buffer& buffer, double x, double y, float out[4]) {
+  const double fx = x - 0.5, fy = y - 0.5;
+  const double x0d = std::floor(fx), y0d = std::floor(fy);
+  const float wx = static_cast<float>(fx - x0d), wy = static_cast<float>(fy - y0d);
+  const IRect& r = buffer.region();
+  const auto inside = [&](double px, double py) { return px >= r.x && px < r.maxX() && py >= r.y && py < r.maxY(); };
+  float acc[4] = {0, 0, 0, 0};
+  const double xs[2] = {x0d, x0d + 1}, ys[2] = {y0d, y0d + 1};
+  const float wxs[2] = {1 - wx, wx}, wys[2] = {1 - wy, wy};
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) {
+      const float w = wxs[i] * wys[j];
+      if (w == 0 || !inside(xs[i], ys[j])) continue;
+      const float* s = buffer.at(static_cast<std::int64_t>(xs[i]), static_cast<std::int64_t>(ys[j]));
+      for (int c = 0; c < 4; ++c) acc[c] += w * s[c];
+    }
+  std::copy(acc, acc + 4, out);
+}
+
+ClampNode::ClampNode(NodePtr input)
+    : Node(input->extent().isEmpty() ? Rect::null() : Rect::infinite()),
+      input_(std::move(input)),
+      source_(integralRect(input_->extent())) {}
+
+IRect ClampNode::clampedRegion(const IRect& region) const {
+  const auto clampTo = [](std::int64_t v, std::int64_t lo, std::int64_t hi) { return std::clamp(v, lo, hi); };
+  const std::int64_t x0 = clampTo(region.x, source_.x, source_.maxX() - 1);
+  const std::int64_t x1 = clampTo(region.maxX() - 1, source_.x, source_.maxX() - 1);
+  const std::int64_t y0 = clampTo(region.y, source_.y, source_.maxY() - 1);
+  const std::int64_t y1 = clampTo(region.maxY() - 1, source_.y, source_.maxY() - 1);
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+IRect ClampNode::regionOfInterest(std::size_t, const IRect& region) const { return clampedRegion(region); }
+
+void ClampNode::render(Buffer& out, Evaluator& evaluator) const {
+  const IRect& region = out.region();
+  const IRect roi = clampedRegion(region);
+  if (roi.contains(region)) {  // nothing to repeat
+    evaluator.pull(*input_, out);
+    return;
+  }
+  const Buffer source = evaluator.pull(*input_, roi);
+  for (std::int64_t y = region.y; y < region.maxY(); ++y) {
+    const std::int64_t sy = std::clamp(y, roi.y, roi.maxY() - 1);
+    float* p = out.row(y);
+    for (std::int64_t x = region.x; x < region.maxX(); ++x, p += 4)
+      std::memcpy(p, source.at(std::clamp(x, roi.x, roi.maxX() - 1), sy), 16);
+  }
+}
+
+PointNode::PointNode(NodePtr input, PointOp op) : PointNode(input, std::move(op), input->extent()) {}
+
+PointNode::PointNode(NodePtr input, PointOp op, Rect extent) : Node(extent), input_(std::move(input)), op_(std::move(op)) {}
+
+void PointNode::render(Buffer& out, Evaluator& evaluator) const {
+  evaluator.pull(*input_, out);
+  const IRect inside = out.region().intersection(integralRect(extent()));
+  for (std::int64_t y = inside.y; y < inside.maxY(); ++y)
+    op_(out.at(inside.x, y), static_cast<std::size_t>(inside.width), inside.x, y);
+  out.clearOutside(inside);
+}
+
+BinaryNode::BinaryNode(NodePtr foreground, NodePtr background, BinaryOp op)
+    : Node(foreground->extent().unionWith(background->extent())),
+      foreground_(std::move(foreground)),
+      background_(std::move(background)),
+      op_(std::move(op)) {}
+
+void BinaryNode::render(Buffer& out, Evaluator& evaluator) const {
+  evaluator.pull(*background_, out);
+  const Buffer foreground = evaluator.pull(*foreground_, out.region());
+  for (std::int64_t y = out.region().y; y < out.region().maxY(); ++y)
+    op_(out.row(y), foreground.row(y), static_cast<std::size_t>(out.width()));
+}
+
+FunctionNode::FunctionNode(Rect extent, std::vector<NodePtr> inputs, Roi roi, Render render, bool rasterizedOnce)
+    : Node(extent),
+      inputs_(std::move(inputs)),
+      roi_(std::move(roi)),
+      render_(std::move(render)),
+      rasterizedOnce_(rasterizedOnce) {}
+
+}  // namespace img::engine
+

@@ -1,0 +1,127 @@
+#pragma once
+// The kinds of node the engine is built from: sources, geometry (crop, transform,
+// clamp), per-pixel operations on one or two inputs, and nodes defined by functions
+// (spatial filters and custom kernels).
+#include <cstdint>
+#include <functional>
+
+#include "platform/image/Bitmap.h"
+#include "platform/image/engine/Evaluator.h"
+#include "platform/image/engine/Node.h"
+
+namespace img::engine {
+
+// Pixels of a bitmap, with the extent (0, 0, width, height).
+class SourceNode final : public Node {
+ public:
+  explicit SourceNode(Bitmap bitmap);
+  void render(Buffer& out, Evaluator& evaluator) const override;
+
+ private:
+  Bitmap bitmap_;
+};
+
+// One colour everywhere (an infinite extent unless given one).
+class ConstantNode final : public Node {
+ public:
+  ConstantNode(const float rgbaPremultiplied[4], Rect extent);
+  void render(Buffer& out, Evaluator& evaluator) const override;
+
+ private:
+  float rgba_[4];
+};
+
+class CropNode final : public Node {
+ public:
+  CropNode(NodePtr input, const Rect& rect);
+  std::vector<NodePtr> inputs() const override { return {input_}; }
+  void render(Buffer& out, Evaluator& evaluator) const override;
+
+ private:
+  NodePtr input_;
+};
+
+// Samples the input through the inverse transform, bilinearly, transparent outside.
+// Integer translations are exact copies.
+class TransformNode final : public Node {
+ public:
+  TransformNode(NodePtr input, const AffineTransform& transform);
+  std::vector<NodePtr> inputs() const override { return {input_}; }
+  IRect regionOfInterest(std::size_t index, const IRect& region) const override;
+  void render(Buffer& out, Evaluator& evaluator) const override;
+
+ private:
+  NodePtr input_;
+  AffineTransform transform_, inverse_;
+  bool integerTranslation_;
+};
+
+// Repeats the edge pixels of the input outwards without end.
+class ClampNode final : public Node {
+ public:
+  explicit ClampNode(NodePtr input);
+  std::vector<NodePtr> inputs() const override { return {input_}; }
+  IRect regionOfInterest(std::size_t index, const IRect& region) const override;
+  void render(Buffer& out, Evaluator& evaluator) const override;
+
+ private:
+  IRect clampedRegion(const IRect& region) const;
+  NodePtr input_;
+  IRect source_;
+};
+
+// Changes each pixel in place: op(rgba, count, x, y) for a run of `count` pixels
+// starting at grid position (x, y).
+using PointOp = std::function<void(float* rgba, std::size_t count, std::int64_t x, std::int64_t y)>;
+
+class PointNode final : public Node {
+ public:
+  PointNode(NodePtr input, PointOp op);
+  PointNode(NodePtr input, PointOp op, Rect extent);
+  std::vector<NodePtr> inputs() const override { return {input_}; }
+  void render(Buffer& out, Evaluator& evaluator) const override;
+
+ private:
+  NodePtr input_;
+  PointOp op_;
+};
+
+// Combines a foreground into a background in place: op(background, foreground, count).
+using BinaryOp = std::function<void(float* background, const float* foreground, std::size_t count)>;
+
+class BinaryNode final : public Node {
+ public:
+  // The extent is the union of the two.
+  BinaryNode(NodePtr foreground, NodePtr background, BinaryOp op);
+  std::vector<NodePtr> inputs() const override { return {foreground_, background_}; }
+  void render(Buffer& out, Evaluator& evaluator) const override;
+
+ private:
+  NodePtr foreground_, background_;
+  BinaryOp op_;
+};
+
+// A node whose work is a function: spatial filters and custom kernels.
+class FunctionNode final : public Node {
+ public:
+  using Roi = std::function<IRect(std::size_t index, const IRect& region)>;
+  using Render = std::function<void(Buffer& out, Evaluator& evaluator)>;
+
+  FunctionNode(Rect extent, std::vector<NodePtr> inputs, Roi roi, Render render, bool rasterizedOnce = false);
+  std::vector<NodePtr> inputs() const override { return inputs_; }
+  IRect regionOfInterest(std::size_t index, const IRect& region) const override { return roi_(index, region); }
+  void render(Buffer& out, Evaluator& evaluator) const override { render_(out, evaluator); }
+  bool rasterizedOnce() const override { return rasterizedOnce_; }
+
+ private:
+  std::vector<NodePtr> inputs_;
+  Roi roi_;
+  Render render_;
+  bool rasterizedOnce_;
+};
+
+// Bilinear sample of `buffer` at continuous coordinates (pixel centres at +0.5), with
+// transparent black beyond the buffer.
+void sampleBilinear(const Buffer& buffer, double x, double y, float out[4]);
+
+}  // namespace img::engine

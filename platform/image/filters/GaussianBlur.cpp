@@ -1,0 +1,168 @@
+#include "platform/image/filters/GaussianBlur.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/image/engine/Evaluator.h"
+#include "platform/image/engine/Nodes.h"
+#include "platform/image/filters/BuiltInFilters.h"
+#include "platform/image/filters/SimpleFilter.h"
+
+namespace img::filters {
+
+int gaussianReach(double sigma) { return int(std::ceil(3 * sigma)); }
+
+std::vector<float> gaussianTaps(double sigma) {
+  const int r = gaussianReach(sigma);
+  std::vector<double> w(2 * r + 1);
+  double sum = 0;
+  for (int k = -r; k <= r; ++k) sum += w[k + r] = std::exp(-double(k * k) / (2 * sigma * sigma));
+  std::vector<float> taps(w.size());
+  for (std::size_t i = 0; i < w.size(); ++i) taps[i] = float(w[i] / sum);
+  return taps;
+}
+
+RecursiveGaussian::RecursiveGaussian(double sigma) {
+  // Deriche (1993): h(k) = [a0·cos(w0·k/σ) + a1·sin(w0·k/σ)]·e^(-b0·k/σ)
+  //                      + [c0·cos(w1·k/σ) + c1·sin(w1·k/σ)]·e^(-b1·k/σ)
+  const double a0 = 1.680, a1 = 3.735, b0 = 1.783, b1 = 1.723, c0 = -0.6803, c1 = -0.2598, w0 = 0.6318,
+               w1 = 1.997;
+  const double cw0 = std::cos(w0 / sigma), sw0 = std::sin(w0 / sigma), cw1 = std::cos(w1 / sigma),
+               sw1 = std::sin(w1 / sigma);
+  const double e0 = std::exp(-b0 / sigma), e1 = std::exp(-b1 / sigma);
+  n[0] = a0 + c0;
+  n[1] = e1 * (c1 * sw1 - (c0 + 2 * a0) * cw1) + e0 * (a1 * sw0 - (2 * c0 + a0) * cw0);
+  n[2] = 2 * e0 * e1 * ((a0 + c0) * cw1 * cw0 - a1 * cw1 * sw0 - c1 * cw0 * sw1) + c0 * e0 * e0 + a0 * e1 * e1;
+  n[3] = e1 * e0 * e0 * (c1 * sw1 - c0 * cw1) + e0 * e1 * e1 * (a1 * sw0 - a0 * cw0);
+  d[0] = 1;
+  d[1] = -2 * e1 * cw1 - 2 * e0 * cw0;
+  d[2] = 4 * cw1 * cw0 * e0 * e1 + e1 * e1 + e0 * e0;
+  d[3] = -2 * cw0 * e0 * e1 * e1 - 2 * cw1 * e1 * e0 * e0;
+  d[4] = e0 * e0 * e1 * e1;
+  m[0] = 0;
+  for (int i = 1; i <= 3; ++i) m[i] = n[i] - d[i] * n[0];
+  m[4] = -d[4] * n[0];
+  const double dsum = d[0] + d[1] + d[2] + d[3] + d[4];
+  const double gain = (n[0] + n[1] + n[2] + n[3] + m[1] + m[2] + m[3] + m[4]) / dsum;
+  for (double& v : n) v /= gain;
+  for (double& v : m) v /= gain;
+  causalGain = (n[0] + n[1] + n[2] + n[3]) / dsum;
+  anticausalGain = (m[1] + m[2] + m[3] + m[4]) / dsum;
+}
+
+void convolveLine(const float* in, float* out, std::size_t count, std::size_t step, const float* taps, int reach) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = 0;
+  for (int k = -reach; k <= reach; ++k) {
+    const float w = taps[k + reach];
+    const float* src = in + std::ptrdiff_t(k) * std::ptrdiff_t(step);
+    for (std::size_t i = 0; i < count; ++i) out[i] += w * src[i];
+  }
+}
+
+namespace {
+
+using engine::Buffer;
+
+// Direct convolution of out.region(): rows first into a scratch buffer taller by the
+// reach, then columns.
+void convolve(const Buffer& in, Buffer& out, const std::vector<float>& taps, int r) {
+  const IRect& region = out.region();
+  const std::size_t floats = std::size_t(region.width) * 4;
+  Buffer rows({region.x, region.y - r, region.width, region.height + 2 * r});
+  for (std::int64_t y = rows.region().y; y < rows.region().maxY(); ++y)
+    convolveLine(in.at(region.x, y), rows.row(y), floats, 4, taps.data(), r);
+  for (std::int64_t y = region.y; y < region.maxY(); ++y)
+    convolveLine(rows.row(y), out.row(y), floats, rows.stride(), taps.data(), r);
+}
+
+// A recursive pass along `count` samples of 4 floats, `step` floats apart: the causal
+// and anti-causal responses added. Beyond the ends the line is taken to continue with
+// its edge values, so both recursions start from their steady state.
+template <class T>
+void recursiveLine(float* data, std::size_t count, std::size_t step, const RecursiveGaussian& g,
+                   std::vector<T>& causal) {
+  causal.resize(count * 4);
+  const T n0 = T(g.n[0]), n1 = T(g.n[1]), n2 = T(g.n[2]), n3 = T(g.n[3]);
+  const T m1 = T(g.m[1]), m2 = T(g.m[2]), m3 = T(g.m[3]), m4 = T(g.m[4]);
+  const T d1 = T(g.d[1]), d2 = T(g.d[2]), d3 = T(g.d[3]), d4 = T(g.d[4]);
+  for (int c = 0; c < 4; ++c) {
+    const T first = data[c];
+    T x1 = first, x2 = first, x3 = first;
+    T y1 = first * T(g.causalGain), y2 = y1, y3 = y1, y4 = y1;
+    for (std::size_t i = 0; i < count; ++i) {
+      const T x0 = data[i * step + c];
+      const T y = n0 * x0 + n1 * x1 + n2 * x2 + n3 * x3 - d1 * y1 - d2 * y2 - d3 * y3 - d4 * y4;
+      causal[i * 4 + c] = y;
+      x3 = x2, x2 = x1, x1 = x0;
+      y4 = y3, y3 = y2, y2 = y1, y1 = y;
+    }
+    const T last = data[(count - 1) * step + c];
+    x1 = last, x2 = last, x3 = last;
+    T x4 = last;
+    y1 = last * T(g.anticausalGain), y2 = y1, y3 = y1, y4 = y1;
+    for (std::size_t i = count; i-- > 0;) {
+      const T y = m1 * x1 + m2 * x2 + m3 * x3 + m4 * x4 - d1 * y1 - d2 * y2 - d3 * y3 - d4 * y4;
+      const T x0 = data[i * step + c];
+      data[i * step + c] = float(causal[i * 4 + c] + y);
+      x4 = x3, x3 = x2, x2 = x1, x1 = x0;
+      y4 = y3, y3 = y2, y2 = y1, y1 = y;
+    }
+  }
+}
+
+// Recursive blur of a whole buffer in place: every row, then every column, in parallel.
+void recursiveBlur(Buffer& buffer, double sigma) {
+  const RecursiveGaussian g(sigma);
+  const IRect& r = buffer.region();
+  engine::forEachBand(r, 16, [&](const IRect& band) {
+    // Double precision: the fourth-order recursion amplifies float rounding into
+    // visible ripples on flat areas.
+    std::vector<double> scratch;
+    for (std::int64_t y = band.y; y < band.maxY(); ++y) recursiveLine(buffer.row(y), std::size_t(r.width), 4, g, scratch);
+  });
+  // Columns: bands of the transposed problem, one column at a time.
+  const IRect columns{r.y, r.x, r.height, r.width};
+  engine::forEachBand(columns, 8, [&](const IRect& band) {
+    std::vector<double> scratch;
+    for (std::int64_t x = band.y; x < band.maxY(); ++x)
+      recursiveLine(buffer.at(x, r.y), std::size_t(r.height), buffer.stride(), g, scratch);
+  });
+}
+
+}  // namespace
+
+engine::NodePtr gaussianBlurNode(engine::NodePtr input, double sigma) {
+  if (!(sigma >= kMinBlurSigma)) return input;
+  const int reach = gaussianReach(sigma);
+  const Rect extent = input->extent().insetBy(-reach, -reach);
+  const auto roi = [reach](std::size_t, const IRect& region) { return region.outset(reach, reach); };
+  if (sigma <= kRecursiveBlurSigma) {
+    auto taps = std::make_shared<const std::vector<float>>(gaussianTaps(sigma));
+    return std::make_shared<engine::FunctionNode>(
+        extent, std::vector<engine::NodePtr>{input}, roi, [input, taps, reach](Buffer& out, engine::Evaluator& ev) {
+          const Buffer in = ev.pull(*input, out.region().outset(reach, reach));
+          convolve(in, out, *taps, reach);
+        });
+  }
+  return std::make_shared<engine::FunctionNode>(
+      extent, std::vector<engine::NodePtr>{input}, roi,
+      [input, sigma, reach](Buffer& out, engine::Evaluator& ev) {
+        Buffer work(out.region().outset(reach, reach));
+        ev.pullParallel(*input, work);
+        recursiveBlur(work, sigma);
+        out.copyFrom(work);
+      },
+      /*rasterizedOnce=*/true);
+}
+
+std::shared_ptr<Filter> makeGaussianBlur() {
+  return std::make_shared<SimpleFilter>("CIGaussianBlur",
+                                        std::vector<InputSpec>{imageInput(), numberInput("inputRadius", 10)},
+                                        [](const SimpleFilter& f) {
+                                          const Image in = f.image("inputImage");
+                                          if (!in) return f.failure("needs inputImage");
+                                          return Image::fromNode(gaussianBlurNode(in.node(), f.number("inputRadius")));
+                                        });
+}
+
+}  // namespace img::filters

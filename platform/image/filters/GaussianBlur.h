@@ -1,0 +1,38 @@
+#pragma once
+// CIGaussianBlur's meaning: a Gaussian with standard deviation sigma = inputRadius on
+// premultiplied RGBA, transparent outside the input's extent, which grows by ceil(3σ)
+// on every side. Below sigma 0.16 the input is returned.
+//
+// Small sigmas are a direct separable convolution computed tile by tile; large ones a
+// recursive filter whose cost does not depend on sigma, computed once per render over
+// the region it is needed for. The recursive filter is Deriche's fourth-order one: the
+// third-order Young–van Vliet filter is simpler but strays by more than one 8-bit level
+// from a true Gaussian on sharp edges.
+#include <vector>
+
+#include "platform/image/engine/Node.h"
+
+namespace img::filters {
+
+constexpr double kMinBlurSigma = 0.16;
+// Above this sigma the recursive filter replaces the convolution.
+constexpr double kRecursiveBlurSigma = 3.0;
+
+// The normalised taps of the convolution, from -ceil(3σ) to +ceil(3σ).
+std::vector<float> gaussianTaps(double sigma);
+int gaussianReach(double sigma);  // ceil(3σ)
+
+// Deriche's causal (n, d) and anti-causal (m, d) coefficients, normalised to unit gain.
+struct RecursiveGaussian {
+  double n[4], m[5], d[5];  // m[0] unused; d[0] = 1
+  double causalGain, anticausalGain;  // responses to a constant 1
+  explicit RecursiveGaussian(double sigma);
+};
+
+engine::NodePtr gaussianBlurNode(engine::NodePtr input, double sigma);
+
+// One row or column pass of the convolution: out[i] = sum_k taps[k] · in[i + (k - r)·step],
+// over `count` floats; `in` must hold r·step floats before and after.
+void convolveLine(const float* in, float* out, std::size_t count, std::size_t step, const float* taps, int reach);
+
+}  // namespace img::filters

@@ -1,0 +1,153 @@
+// The geometric filters: CICrop, CIAffineTransform, CIAffineClamp and
+// CILanczosScaleTransform.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/image/engine/Evaluator.h"
+#include "platform/image/engine/Nodes.h"
+#include "platform/image/filters/BuiltInFilters.h"
+#include "platform/image/filters/SimpleFilter.h"
+
+namespace img::filters {
+
+std::shared_ptr<Filter> makeCrop() {
+  return std::make_shared<SimpleFilter>(
+      "CICrop", std::vector<InputSpec>{imageInput(), {"inputRectangle", InputType::Rectangle, Rect::infinite(), ""}},
+      [](const SimpleFilter& f) {
+        const Image in = f.image("inputImage");
+        if (!in) return f.failure("needs inputImage");
+        const Rect rect = f.rectangle("inputRectangle");
+        return rect.isInfinite() ? in : in.cropped(rect);
+      });
+}
+
+std::shared_ptr<Filter> makeAffineTransform() {
+  return std::make_shared<SimpleFilter>(
+      "CIAffineTransform",
+      std::vector<InputSpec>{imageInput(), {"inputTransform", InputType::Transform, AffineTransform{}, ""}},
+      [](const SimpleFilter& f) {
+        const Image in = f.image("inputImage");
+        if (!in) return f.failure("needs inputImage");
+        return in.transformed(f.transform("inputTransform"));
+      });
+}
+
+// Transforms, then repeats the transformed image's edge pixels outwards without end.
+std::shared_ptr<Filter> makeAffineClamp() {
+  return std::make_shared<SimpleFilter>(
+      "CIAffineClamp",
+      std::vector<InputSpec>{imageInput(), {"inputTransform", InputType::Transform, AffineTransform{}, ""}},
+      [](const SimpleFilter& f) {
+        const Image in = f.image("inputImage");
+        if (!in) return f.failure("needs inputImage");
+        const Image moved = in.transformed(f.transform("inputTransform"));
+        // Clamp to the whole pixels inside a fractional extent, so no half-covered
+        // edge pixel is repeated.
+        const Rect e = moved.extent();
+        const Rect inner = e.isInfinite() ? e
+                                          : Rect{std::ceil(e.x - 1e-7), std::ceil(e.y - 1e-7),
+                                                 std::floor(e.maxX() + 1e-7) - std::ceil(e.x - 1e-7),
+                                                 std::floor(e.maxY() + 1e-7) - std::ceil(e.y - 1e-7)};
+        return (inner.isEmpty() || inner == e ? moved : moved.cropped(inner)).clampedToExtent();
+      });
+}
+
+// Lanczos-3: L(x) = 3·sin(πx)·sin(πx/3)/(π²x²) for |x| < 3.
+double lanczos3(double x) {
+  if (x == 0) return 1;
+  if (std::fabs(x) >= 3) return 0;
+  const double px = M_PI * x;
+  return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
+}
+
+namespace {
+
+using engine::Buffer;
+
+// The taps of one output position along one axis: the first input index and weights.
+struct Taps {
+  std::int64_t first = 0;
+  std::vector<float> weights;
+};
+
+// Output pixel i (grid coordinates) reads input around (i - out0 + 0.5)/scale - 0.5 + in0;
+// shrinking stretches the kernel by 1/scale, and every row of weights sums to 1.
+Taps tapsFor(std::int64_t i, std::int64_t out0, double in0, double scale) {
+  const double centre = (double(i - out0) + 0.5) / scale - 0.5 + in0;
+  const double stretch = scale < 1 ? 1 / scale : 1;
+  const double support = 3 * stretch;
+  Taps t;
+  t.first = std::int64_t(std::ceil(centre - support));
+  const std::int64_t last = std::int64_t(std::floor(centre + support));
+  double sum = 0;
+  std::vector<double> w;
+  for (std::int64_t k = t.first; k <= last; ++k) {
+    w.push_back(lanczos3((double(k) - centre) / stretch));
+    sum += w.back();
+  }
+  for (double v : w) t.weights.push_back(float(sum != 0 ? v / sum : 0));
+  return t;
+}
+
+}  // namespace
+
+std::shared_ptr<Filter> makeLanczosScaleTransform() {
+  return std::make_shared<SimpleFilter>(
+      "CILanczosScaleTransform",
+      std::vector<InputSpec>{imageInput(), numberInput("inputScale", 1), numberInput("inputAspectRatio", 1)},
+      [](const SimpleFilter& f) -> Image {
+        const Image in = f.image("inputImage");
+        if (!in) return f.failure("needs inputImage");
+        const double sy = f.number("inputScale"), sx = sy * f.number("inputAspectRatio");
+        if (!(sx > 0) || !(sy > 0)) return f.failure("the scale must be positive");
+        if (sx == 1 && sy == 1) return in;
+        const Rect e = in.extent();
+        if (e.isInfinite()) return in.transformed(AffineTransform::scale(sx, sy));
+        // Origin rounded, size rounded half up, at least one pixel.
+        const Rect extent{std::round(e.x * sx), std::round(e.y * sy), std::max(1.0, std::floor(e.width * sx + 0.5)),
+                          std::max(1.0, std::floor(e.height * sy + 0.5))};
+        const engine::NodePtr input = in.node();
+        const double in0x = e.x, in0y = e.y, out0x = extent.x, out0y = extent.y;
+        const auto roi = [=](std::size_t, const IRect& region) {
+          const Taps a = tapsFor(region.x, std::int64_t(out0x), in0x, sx);
+          const Taps b = tapsFor(region.maxX() - 1, std::int64_t(out0x), in0x, sx);
+          const Taps c = tapsFor(region.y, std::int64_t(out0y), in0y, sy);
+          const Taps d = tapsFor(region.maxY() - 1, std::int64_t(out0y), in0y, sy);
+          return IRect{a.first, c.first, b.first + std::int64_t(b.weights.size()) - a.first,
+                       d.first + std::int64_t(d.weights.size()) - c.first};
+        };
+        return Image::fromNode(std::make_shared<engine::FunctionNode>(
+            extent, std::vector<engine::NodePtr>{input}, roi, [=](Buffer& out, engine::Evaluator& ev) {
+              const IRect& region = out.region();
+              const IRect source = roi(0, region);
+              const Buffer src = ev.pull(*input, source);
+              // Columns first (rows of the source), then rows.
+              Buffer rows({region.x, source.y, region.width, source.height});
+              std::vector<Taps> across(std::size_t(region.width));
+              for (std::int64_t x = region.x; x < region.maxX(); ++x)
+                across[std::size_t(x - region.x)] = tapsFor(x, std::int64_t(out0x), in0x, sx);
+              for (std::int64_t y = source.y; y < source.maxY(); ++y) {
+                float* o = rows.row(y);
+                for (const Taps& t : across) {
+                  float acc[4] = {0, 0, 0, 0};
+                  const float* s = src.at(t.first, y);
+                  for (std::size_t k = 0; k < t.weights.size(); ++k)
+                    for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * s[4 * k + c];
+                  std::copy(acc, acc + 4, o);
+                  o += 4;
+                }
+              }
+              for (std::int64_t y = region.y; y < region.maxY(); ++y) {
+                const Taps t = tapsFor(y, std::int64_t(out0y), in0y, sy);
+                float* o = out.row(y);
+                std::fill(o, o + region.width * 4, 0.0f);
+                for (std::size_t k = 0; k < t.weights.size(); ++k) {
+                  const float* s = rows.row(t.first + std::int64_t(k));
+                  for (std::int64_t i = 0; i < region.width * 4; ++i) o[i] += t.weights[k] * s[i];
+                }
+              }
+            }));
+      });
+}
+
+}  // namespace img::filters

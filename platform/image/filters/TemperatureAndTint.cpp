@@ -1,0 +1,45 @@
+// CITemperatureAndTint: adapts the white point from `inputNeutral` (the light the
+// picture was taken under) to `inputTargetNeutral`. Each vector is (kelvin, tint), or a
+// CIE xy chromaticity when both numbers lie in (0, 1). Being linear without offset, the
+// matrix applies to premultiplied values directly.
+#include "platform/image/filters/BuiltInFilters.h"
+#include "platform/image/filters/PointFilter.h"
+#include "platform/image/filters/SimpleFilter.h"
+#include "platform/image/filters/WhiteBalance.h"
+
+namespace img::filters {
+namespace {
+
+Chromaticity whiteOf(const Vector& v) {
+  if (v.x() > 0 && v.x() < 1 && v.y() > 0 && v.y() < 1) return {v.x(), v.y()};
+  return chromaticityOf({v.x(), v.y()});
+}
+
+}  // namespace
+
+std::shared_ptr<Filter> makeTemperatureAndTint() {
+  return std::make_shared<SimpleFilter>(
+      "CITemperatureAndTint",
+      std::vector<InputSpec>{imageInput(), vector2Input("inputNeutral", 6500, 0),
+                             vector2Input("inputTargetNeutral", 6500, 0)},
+      [](const SimpleFilter& f) {
+        const Image in = f.image("inputImage");
+        if (!in) return f.failure("needs inputImage");
+        const Vector neutral = f.vector("inputNeutral"), target = f.vector("inputTargetNeutral");
+        if (neutral == target) return in;
+        const Matrix3 m = adaptationMatrix(whiteOf(neutral), whiteOf(target));
+        float k[9];
+        for (int r = 0; r < 3; ++r)
+          for (int c = 0; c < 3; ++c) k[3 * r + c] = float(m[r][c]);
+        return applyPointOp(in, [k = std::to_array(k)](float* p, std::size_t n, std::int64_t, std::int64_t) {
+          for (std::size_t i = 0; i < n; ++i, p += 4) {
+            const float r = p[0], g = p[1], b = p[2];
+            p[0] = k[0] * r + k[1] * g + k[2] * b;
+            p[1] = k[3] * r + k[4] * g + k[5] * b;
+            p[2] = k[6] * r + k[7] * g + k[8] * b;
+          }
+        });
+      });
+}
+
+}  // namespace img::filters

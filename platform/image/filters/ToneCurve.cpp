@@ -1,0 +1,111 @@
+#include "platform/image/filters/ToneCurve.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/image/filters/BuiltInFilters.h"
+#include "platform/image/filters/PixelMath.h"
+#include "platform/image/filters/PointFilter.h"
+#include "platform/image/filters/SimpleFilter.h"
+
+namespace img::filters {
+namespace {
+constexpr int kTableSteps = 4096;
+}
+
+ToneCurve::ToneCurve(std::array<Point, 5> points, bool extrapolate) : extrapolate_(extrapolate) {
+  std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+  for (const Point& p : points) {
+    if (!x_.empty() && x_.back() == p.x) {
+      y_.back() = p.y;  // the later of two points with the same x
+      continue;
+    }
+    x_.push_back(p.x);
+    y_.push_back(p.y);
+  }
+  // Natural spline: second derivatives from the tridiagonal system, zero at both ends.
+  const std::size_t n = x_.size();
+  m_.assign(n, 0.0);
+  if (n > 2) {
+    std::vector<double> c(n, 0.0), d(n, 0.0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+      const double h0 = x_[i] - x_[i - 1], h1 = x_[i + 1] - x_[i];
+      const double a = h0, b = 2 * (h0 + h1), cc = h1;
+      const double r = 6 * ((y_[i + 1] - y_[i]) / h1 - (y_[i] - y_[i - 1]) / h0);
+      const double denom = b - a * c[i - 1];
+      c[i] = cc / denom;
+      d[i] = (r - a * d[i - 1]) / denom;
+    }
+    for (std::size_t i = n - 2; i >= 1; --i) m_[i] = d[i] - c[i] * m_[i + 1];
+  }
+  identity_ = true;
+  for (std::size_t i = 0; i < n; ++i) identity_ = identity_ && std::fabs(x_[i] - y_[i]) < 1e-12;
+  identity_ = identity_ && n >= 2 && x_.front() <= 0 && x_.back() >= 1;
+  table_.resize(kTableSteps + 1);
+  for (int i = 0; i <= kTableSteps; ++i) table_[i] = float(spline(double(i) / kTableSteps));
+}
+
+double ToneCurve::spline(double v) const {
+  const std::size_t n = x_.size();
+  if (n == 1) return y_[0];
+  if (v <= x_.front() || v >= x_.back()) {
+    const bool low = v <= x_.front();
+    if (!extrapolate_) return low ? y_.front() : y_.back();
+    // End slopes of a natural spline segment.
+    const std::size_t i = low ? 0 : n - 2;
+    const double h = x_[i + 1] - x_[i];
+    const double slope = low ? (y_[1] - y_[0]) / h - h * (2 * m_[0] + m_[1]) / 6
+                             : (y_[n - 1] - y_[n - 2]) / h + h * (m_[n - 2] + 2 * m_[n - 1]) / 6;
+    return low ? y_.front() + slope * (v - x_.front()) : y_.back() + slope * (v - x_.back());
+  }
+  const std::size_t i = std::upper_bound(x_.begin(), x_.end(), v) - x_.begin() - 1;
+  const double h = x_[i + 1] - x_[i], t = (v - x_[i]) / h;
+  const double a = 1 - t;
+  return a * y_[i] + t * y_[i + 1] + ((a * a * a - a) * m_[i] + (t * t * t - t) * m_[i + 1]) * h * h / 6;
+}
+
+float ToneCurve::apply(float c) const {
+  double v = std::copysign(std::sqrt(std::fabs(double(c))), double(c));
+  if (!extrapolate_) v = std::clamp(v, 0.0, 1.0);
+  const double y = spline(v);
+  return float(std::copysign(y * y, y));
+}
+
+float ToneCurve::applyTabulated(float c) const {
+  float v = std::copysign(std::sqrt(std::fabs(c)), c);
+  if (v < 0 || v > 1) {
+    if (!extrapolate_) v = std::clamp(v, 0.0f, 1.0f);
+    else return apply(c);
+  }
+  const float f = v * kTableSteps;
+  const int i = std::min(int(f), kTableSteps - 1);
+  const float y = table_[i] + (table_[i + 1] - table_[i]) * (f - float(i));
+  return std::copysign(y * y, y);
+}
+
+std::shared_ptr<Filter> makeToneCurve() {
+  return std::make_shared<SimpleFilter>(
+      "CIToneCurve",
+      std::vector<InputSpec>{imageInput(), vector2Input("inputPoint0", 0, 0), vector2Input("inputPoint1", 0.25, 0.25),
+                             vector2Input("inputPoint2", 0.5, 0.5), vector2Input("inputPoint3", 0.75, 0.75),
+                             vector2Input("inputPoint4", 1, 1), numberInput("inputExtrapolate", 0)},
+      [](const SimpleFilter& f) {
+        const Image in = f.image("inputImage");
+        if (!in) return f.failure("needs inputImage");
+        std::array<Point, 5> points;
+        for (int i = 0; i < 5; ++i) {
+          const Vector v = f.vector("inputPoint" + std::to_string(i));
+          points[i] = {v.x(), v.y()};
+        }
+        auto curve = std::make_shared<const ToneCurve>(points, f.number("inputExtrapolate") != 0);
+        return applyPointOp(in, [curve](float* p, std::size_t n, std::int64_t, std::int64_t) {
+          for (std::size_t i = 0; i < n; ++i, p += 4) {
+            const float a = unpremultiply(p);
+            for (int c = 0; c < 3; ++c) p[c] = curve->applyTabulated(p[c]);
+            premultiply(p, a);
+          }
+        });
+      });
+}
+
+}  // namespace img::filters

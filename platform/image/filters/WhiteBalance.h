@@ -1,0 +1,26 @@
+#pragma once
+// Temperature and tint, the DNG convention (Robertson isotherms, tint = -3000 · distance
+// in CIE 1960 uv), and the Bradford adaptation between two white points. Used by
+// CITemperatureAndTint and by RAW development.
+#include <array>
+
+namespace img::filters {
+
+struct Chromaticity {
+  double x = 0, y = 0;
+};
+
+struct TemperatureTint {
+  double temperature = 6500, tint = 0;
+};
+
+Chromaticity chromaticityOf(TemperatureTint white);
+TemperatureTint temperatureTintOf(Chromaticity white);
+
+using Matrix3 = std::array<std::array<double, 3>, 3>;
+
+// The linear-sRGB matrix that maps colours seen under `source` to how they look under
+// `target` (Bradford, both whites at Y = 1).
+Matrix3 adaptationMatrix(Chromaticity source, Chromaticity target);
+
+}  // namespace img::filters

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/image/Canvas.h"
+#include "platform/image/Kernel.h"
+#include "tests/platform/image/ImageTestSupport.h"
+
+using namespace image_test;
+using img::Rect;
+
+namespace {
+
+img::Bitmap red8(int w, int h) {
+  img::Bitmap b = img::Bitmap::make(w, h, img::PixelFormat::RGBA8, img::ColorSpace::SRGB);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = b.row(y) + 4 * x;
+      p[0] = 255;
+      p[3] = 255;
+    }
+  return b;
+}
+
+}  // namespace
+
+TEST(Engine, WorkingSpaceDecidesWhatTheNumbersMean) {
+  // Red gain 0.5 on pure red: linear light gives 187 or 188 after sRGB encoding, device
+  // RGB gives 127 or 128.
+  const img::Image red = img::Image::fromBitmap(red8(3, 3));
+  const img::Image half = filter("CIColorMatrix", red, {{"inputRVector", img::Vector{0.5, 0, 0, 0}}})->outputImage();
+  const img::Context linear({img::WorkingSpace::LinearSRGB});
+  const img::Context device({img::WorkingSpace::DeviceRGB});
+  const int l = linear.render(half, {0, 0, 3, 3})->row(1)[4];
+  const int d = device.render(half, {0, 0, 3, 3})->row(1)[4];
+  EXPECT_TRUE(l == 187 || l == 188) << l;
+  EXPECT_TRUE(d == 127 || d == 128) << d;
+
+  // Grey 128 inverted: 229 in linear light, 127 in device RGB.
+  img::Bitmap grey = img::Bitmap::make(1, 1, img::PixelFormat::RGBA8);
+  grey.row(0)[0] = grey.row(0)[1] = grey.row(0)[2] = 128;
+  grey.row(0)[3] = 255;
+  const img::Image inverted = filter("CIColorInvert", img::Image::fromBitmap(grey))->outputImage();
+  EXPECT_EQ(linear.render(inverted, {0, 0, 1, 1})->row(0)[0], 229);
+  EXPECT_EQ(device.render(inverted, {0, 0, 1, 1})->row(0)[0], 127);
+}
+
+TEST(Engine, EightBitOutputIsPremultipliedAndOrderedAsAsked) {
+  const img::Image translucent = flat(2, 2, {0.25f, 0.5f, 0.0f, 0.5f});
+  const img::Context device;
+  const img::Bitmap rgba = device.render(translucent, {0, 0, 2, 2}).value();
+  EXPECT_EQ((std::array<int, 4>{rgba.row(0)[0], rgba.row(0)[1], rgba.row(0)[2], rgba.row(0)[3]}),
+            (std::array<int, 4>{64, 128, 0, 128}));
+  img::Bitmap bgra = img::Bitmap::make(2, 2, img::PixelFormat::BGRA8);
+  ASSERT_TRUE(device.render(translucent, {0, 0, 2, 2}, bgra));
+  EXPECT_EQ(bgra.row(1)[0], 0);
+  EXPECT_EQ(bgra.row(1)[2], 64);
+
+  // A video frame wrapped without copying is read in place, BGRA.
+  std::vector<std::uint8_t> frame(4 * 4 * 2, 0);
+  frame[0] = 10;   // blue of the top-left pixel
+  frame[2] = 200;  // red
+  frame[3] = 255;
+  const img::Bitmap wrapped = img::Bitmap::wrap(frame.data(), 2, 2, 16, img::PixelFormat::BGRA8, img::ColorSpace::SRGB, nullptr);
+  EXPECT_EQ(wrapped.data(), frame.data());
+  const RGBA p = pixel(img::Image::fromPixelBuffer(wrapped), 0, 1);  // top row is y = 1
+  EXPECT_NEAR(p[0], 200 / 255.0f, 1e-6);
+  EXPECT_NEAR(p[2], 10 / 255.0f, 1e-6);
+}
+
+TEST(Engine, BadRendersAreRefusedWithAReason) {
+  const img::Context context;
+  const img::Image image = flat(4, 4, {1, 1, 1, 1});
+  struct Case { const char* what; img::Image image; Rect rect; const char* reason; };
+  const Case cases[] = {
+      {"null image", img::Image(), {0, 0, 4, 4}, "null"},
+      {"infinite rectangle", image, Rect::infinite(), "infinite"},
+      {"empty rectangle", image, {0, 0, 0, 4}, "empty"},
+      {"absurd rectangle", image, {0, 0, 1e6, 1e6}, "too large"},
+      {"NaN rectangle", image, {0, 0, std::nan(""), 4}, "empty"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(context.render(c.image, c.rect, img::PixelFormat::RGBA8, std::nullopt, &error)) << c.what;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+  }
+  img::Bitmap wrongSize = img::Bitmap::make(3, 3, img::PixelFormat::BGRA8);
+  std::string error;
+  EXPECT_FALSE(context.render(image, {0, 0, 4, 4}, wrongSize, &error));
+  EXPECT_NE(error.find("size"), std::string::npos);
+}
+
+TEST(Engine, RendersOnTwoThreadsAtOnceAgree) {
+  const img::Image source = floatImage(300, 200, [](int x, int y) { return RGBA{x / 300.0f, y / 200.0f, 0.3f, 1}; });
+  const img::Image a = filter("CIGaussianBlur", source, {{"inputRadius", 12.0}})->outputImage();
+  const img::Image b = filter("CIUnsharpMask", source, {{"inputRadius", 2.0}})->outputImage();
+  const img::Bitmap wantA = renderFloat(a, source.extent()), wantB = renderFloat(b, source.extent());
+  bool same = true;
+  std::thread other([&] {
+    for (int i = 0; i < 5; ++i) {
+      const img::Bitmap got = renderFloat(a, source.extent());
+      same = same && std::memcmp(got.data(), wantA.data(), got.rowBytes() * 200) == 0;
+    }
+  });
+  for (int i = 0; i < 5; ++i) {
+    const img::Bitmap got = renderFloat(b, source.extent());
+    EXPECT_EQ(std::memcmp(got.data(), wantB.data(), got.rowBytes() * 200), 0);
+  }
+  other.join();
+  EXPECT_TRUE(same);
+}
+
+TEST(Engine, WorkingFormatsQuantiseIntermediates) {
+  const img::Image v = flat(1, 1, {0.3337f, 1.7f, -0.2f, 1});
+  const img::Context eight({img::WorkingSpace::DeviceRGB, img::WorkingFormat::RGBA8, img::ColorSpace::SRGB});
+  const img::Context half({img::WorkingSpace::DeviceRGB, img::WorkingFormat::RGBAh, img::ColorSpace::SRGB});
+  const img::Bitmap eightOut = eight.render(v, {0, 0, 1, 1}, img::PixelFormat::RGBAf).value();
+  const img::Bitmap halfOut = half.render(v, {0, 0, 1, 1}, img::PixelFormat::RGBAf).value();
+  const float* e = reinterpret_cast<const float*>(eightOut.row(0));
+  const float* h = reinterpret_cast<const float*>(halfOut.row(0));
+  EXPECT_FLOAT_EQ(e[0], 85 / 255.0f);
+  EXPECT_FLOAT_EQ(e[1], 1.0f);
+  EXPECT_NEAR(h[0], 0.3337f, 2e-4);
+  EXPECT_NEAR(h[1], 1.7f, 1e-3);  // half floats keep values above 1
+}
+
+TEST(FilterApi, NamesInputsDefaultsAndMisuse) {
+  EXPECT_EQ(img::Filter::make("CINoSuchFilter"), nullptr);
+  const char* builtIns[] = {"CIToneCurve", "CIColorControls", "CIHighlightShadowAdjust", "CIGaussianBlur",
+                            "CIUnsharpMask", "CITemperatureAndTint", "CIVignette", "CIColorCube", "CIColorMatrix",
+                            "CIScreenBlendMode", "CIMultiplyBlendMode", "CIOverlayBlendMode", "CIDarkenBlendMode",
+                            "CISourceOverCompositing", "CIColorInvert", "CIAffineClamp", "CISRGBToneCurveToLinear",
+                            "CILinearToSRGBToneCurve", "CILanczosScaleTransform", "CICrop", "CIAffineTransform"};
+  for (const char* name : builtIns) {
+    auto f = img::Filter::make(name);
+    ASSERT_TRUE(f) << name;
+    EXPECT_EQ(f->name(), name);
+    EXPECT_FALSE(f->outputImage()) << name << " without an input image";
+    EXPECT_FALSE(f->lastError().empty()) << name;
+  }
+
+  auto blur = img::Filter::make("CIGaussianBlur");
+  EXPECT_EQ(std::get<double>(blur->value("inputRadius")), 10.0);
+  blur->setValue("inputRadius", 4.0);
+  blur->setValue("inputImage", flat(2, 2, {1, 1, 1, 1}));
+  EXPECT_EQ(std::get<double>(blur->value("inputRadius")), 4.0);  // kept between uses
+  EXPECT_EQ(blur->outputImage().extent(), (Rect{-12, -12, 26, 26}));
+  EXPECT_THROW(blur->setValue("inputRadious", 1.0), img::FilterError);
+  EXPECT_THROW(blur->setValue("inputRadius", img::Vector{1, 2}), img::FilterError);
+  EXPECT_THROW(blur->setValue("inputImage", 3.0), img::FilterError);
+  blur->setDefaults();
+  EXPECT_EQ(std::get<double>(blur->value("inputRadius")), 10.0);
+  EXPECT_FALSE(blur->outputImage());
+
+  auto curve = img::Filter::make("CIToneCurve");
+  EXPECT_THROW(curve->setValue("inputPoint1", img::Vector{1, 2, 3, 4}), img::FilterError);
+  auto tint = img::Filter::make("CITemperatureAndTint");
+  EXPECT_EQ(std::get<img::Vector>(tint->value("inputNeutral")), (img::Vector{6500, 0}));
+}
+
+namespace {
+
+// A custom filter: mirrors its input about the vertical line x = inputCentre.
+class MirrorFilter : public img::Filter {
+ public:
+  MirrorFilter()
+      : Filter("MirrorFilter",
+               {{"inputImage", img::InputType::Image, {}, "Image"}, {"inputCentre", img::InputType::Number, 0.0, "Centre"}},
+               {"Mirror", {"Custom Filters"}, {{"inputCentre", "Centre"}}}) {}
+
+ protected:
+  img::Image makeOutputImage() const override {
+    const img::Image in = image("inputImage");
+    if (!in) return failure("needs inputImage");
+    const double c = number("inputCentre");
+    const img::Rect e = in.extent();
+    const img::Rect mirrored{2 * c - e.maxX(), e.y, e.width, e.height};
+    return img::GeneralKernel::apply(
+        mirrored, {in},
+        [c](std::size_t, const img::Rect& r) { return img::Rect{2 * c - r.maxX(), r.y, r.width, r.height}; },
+        [c](const std::vector<img::Sampler>& inputs, float* out, std::size_t n, std::int64_t x, std::int64_t y) {
+          for (std::size_t i = 0; i < n; ++i) inputs[0].sample(2 * c - (double(x + std::int64_t(i)) + 0.5), y + 0.5, out + 4 * i);
+        });
+  }
+};
+
+}  // namespace
+
+TEST(FilterApi, CustomFiltersAndKernels) {
+  img::FilterRegistry::registerFilter("MirrorFilter", [] { return std::make_shared<MirrorFilter>(); },
+                                      {"Mirror", {"Custom Filters"}, {{"inputCentre", "Centre"}}});
+  EXPECT_TRUE(img::FilterRegistry::isRegistered("MirrorFilter"));
+  const auto names = img::FilterRegistry::names("Custom Filters");
+  EXPECT_NE(std::find(names.begin(), names.end(), "MirrorFilter"), names.end());
+
+  auto mirror = img::Filter::make("MirrorFilter");
+  ASSERT_TRUE(mirror);
+  EXPECT_EQ(mirror->attributes().categories.at(0), "Custom Filters");
+  const img::Image ramp = floatImage(4, 1, [](int x, int) { return RGBA{float(x), 0, 0, 1}; });
+  mirror->setValue("inputImage", ramp);
+  mirror->setValue("inputCentre", 0.0);
+  const img::Image out = mirror->outputImage();
+  EXPECT_EQ(out.extent(), (Rect{-4, 0, 4, 1}));
+  EXPECT_EQ(pixel(out, -1, 0)[0], 0.0f);
+  EXPECT_EQ(pixel(out, -4, 0)[0], 3.0f);
+
+  // A colour kernel of two inputs.
+  const img::Image sum = img::ColorKernel::apply(
+      ramp.extent(), {ramp, flat(4, 1, {0.5f, 0, 0, 1})},
+      [](const std::vector<const float*>& in, float* out, std::size_t n, std::int64_t, std::int64_t) {
+        for (std::size_t i = 0; i < 4 * n; ++i) out[i] = i % 4 == 3 ? in[0][i] : in[0][i] + in[1][i];
+      });
+  EXPECT_EQ(pixel(sum, 2, 0)[0], 2.5f);
+}
+
+TEST(Canvas, DrawsStretchedAndRotatedBitmaps) {
+  // A 2 x 1 bitmap: red on the left, blue on the right.
+  img::Bitmap two = img::Bitmap::make(2, 1, img::PixelFormat::RGBA8);
+  two.row(0)[0] = 255;
+  two.row(0)[3] = 255;
+  two.row(0)[6] = 255;
+  two.row(0)[7] = 255;
+
+  img::Canvas canvas({4, 2}, 1);
+  canvas.drawBitmap(two, {0, 0, 4, 2});  // stretched over the whole canvas
+  const img::Bitmap stretched = canvas.makeBitmap();
+  EXPECT_EQ(stretched.row(0)[0], 255);   // top-left red
+  EXPECT_EQ(stretched.row(1)[14], 255);  // bottom-right blue
+  EXPECT_EQ(stretched.row(1)[12], 0);
+
+  // A quarter turn clockwise on screen: left (red) goes to the top, exactly.
+  img::Canvas turned({1, 2}, 1);
+  turned.drawBitmap(two, {-0.5, 0.5, 2, 1}, M_PI / 2);
+  const img::Bitmap t = turned.makeBitmap();
+  EXPECT_EQ((std::array<int, 4>{t.row(0)[0], t.row(0)[1], t.row(0)[2], t.row(0)[3]}), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ((std::array<int, 4>{t.row(1)[0], t.row(1)[1], t.row(1)[2], t.row(1)[3]}), (std::array<int, 4>{0, 0, 255, 255}));
+
+  // Scale: 2 pixels per point; an empty canvas is transparent.
+  img::Canvas blank({3, 2}, 2);
+  const img::Bitmap b = blank.makeBitmap();
+  EXPECT_EQ(b.width(), 6);
+  EXPECT_EQ(b.height(), 4);
+  EXPECT_EQ(b.row(3)[3], 0);
+}
