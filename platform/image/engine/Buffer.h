@@ -11,6 +11,10 @@
 
 namespace img::engine {
 
+// Pixel memory for buffers. Blocks are kept for reuse by the thread that frees them, so
+// the tiles of a render reuse warm memory instead of asking the system for more.
+std::shared_ptr<float[]> allocatePixels(std::size_t floats);
+
 class Buffer {
  public:
   Buffer() = default;
@@ -18,7 +22,7 @@ class Buffer {
   explicit Buffer(const IRect& region)
       : region_(region),
         stride_(static_cast<std::size_t>(region.width) * 4),
-        storage_(region.isEmpty() ? nullptr : new float[stride_ * static_cast<std::size_t>(region.height)]),
+        storage_(region.isEmpty() ? nullptr : allocatePixels(stride_ * static_cast<std::size_t>(region.height))),
         base_(storage_.get()) {}
 
   const IRect& region() const { return region_; }

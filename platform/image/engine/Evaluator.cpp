@@ -9,7 +9,8 @@
 namespace img::engine {
 namespace {
 
-constexpr std::int64_t kTileWidth = 512;
+// Small enough that a tile and the few buffers a chain pulls for it stay in L2.
+constexpr std::int64_t kTileWidth = 256;
 constexpr std::int64_t kTileHeight = 64;
 
 float toHalfAndBack(float v) { return static_cast<float>(static_cast<_Float16>(v)); }

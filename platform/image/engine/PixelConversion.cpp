@@ -1,5 +1,7 @@
 #include "platform/image/engine/PixelConversion.h"
 
+#include "platform/image/engine/PixelConversionFast.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -42,7 +44,8 @@ bool decodes(ColorSpace space, WorkingSpace working) {
   return working == WorkingSpace::LinearSRGB && space == ColorSpace::SRGB;
 }
 
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// v is already in [0, 1]; adding a half and truncating rounds to nearest.
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(v * 255.0f + 0.5f); }
 
 }  // namespace
 
@@ -64,6 +67,10 @@ void decodeRow(const std::uint8_t* src, PixelFormat format, ColorSpace space, Wo
     return;
   }
   const bool bgra = format == PixelFormat::BGRA8;
+  if (!decode) {
+    decodeDeviceRow8(src, n, bgra, dst);
+    return;
+  }
   const auto& lut = srgb8ToLinear();
   constexpr float k = 1.0f / 255.0f;
   for (std::size_t i = 0; i < n; ++i) {
@@ -100,36 +107,45 @@ void encodeRow(const float* src, std::size_t n, WorkingSpace working, PixelForma
     for (std::size_t i = 0; i < n; ++i) {
       const float* p = src + 4 * i;
       float* o = out + 4 * i;
+      if (!encode && p[3] > 0 && p[3] <= 1) {  // the common case: nothing to change
+        std::memcpy(o, p, 16);
+        continue;
+      }
       const float a = std::clamp(p[3], 0.0f, 1.0f);
       o[3] = a;
       for (int c = 0; c < 3; ++c) {
-        if (a <= 0) {
+        if (a <= 0)
           o[c] = 0;
-        } else if (encode) {
+        else if (encode)
           o[c] = linearToSrgb(p[c] / p[3]) * a;  // float bitmaps keep values outside [0, 1]
-        } else {
+        else
           o[c] = p[c] / p[3] * a;
-        }
       }
     }
     return;
   }
-  const bool bgra = format == PixelFormat::BGRA8;
+  if (!encode) {
+    encodeDeviceRow8(src, n, format == PixelFormat::BGRA8, dst);
+    return;
+  }
+  const int ri = format == PixelFormat::BGRA8 ? 2 : 0, bi = 2 - ri;
   for (std::size_t i = 0; i < n; ++i) {
     const float* p = src + 4 * i;
     std::uint8_t* o = dst + 4 * i;
     const float a = std::clamp(p[3], 0.0f, 1.0f);
-    float rgb[3] = {0, 0, 0};
+    float rgb[3];
     if (a > 0) {
       const float inv = 1.0f / p[3];
       for (int c = 0; c < 3; ++c) {
         const float u = p[c] * inv;
         rgb[c] = (encode ? encodeUnit(u) : std::clamp(u, 0.0f, 1.0f)) * a;
       }
+    } else {
+      rgb[0] = rgb[1] = rgb[2] = 0;
     }
-    o[bgra ? 2 : 0] = toByte(rgb[0]);
+    o[ri] = toByte(rgb[0]);
     o[1] = toByte(rgb[1]);
-    o[bgra ? 0 : 2] = toByte(rgb[2]);
+    o[bi] = toByte(rgb[2]);
     o[3] = toByte(a);
   }
 }

@@ -17,26 +17,26 @@ void blend(float* b, const float* s, std::size_t n, Colour colour) {
 
 }  // namespace
 
-void sourceOverRow(float* b, const float* s, std::size_t n) {
+void sourceOverRowScalar(float* b, const float* s, std::size_t n) {
   blend(b, s, n, [](float cs, float cb, float as, float) { return cs + cb * (1 - as); });
 }
 
-void multiplyRow(float* b, const float* s, std::size_t n) {
+void multiplyRowScalar(float* b, const float* s, std::size_t n) {
   blend(b, s, n, [](float cs, float cb, float as, float ab) { return cs * cb + cs * (1 - ab) + cb * (1 - as); });
 }
 
-void screenRow(float* b, const float* s, std::size_t n) {
+void screenRowScalar(float* b, const float* s, std::size_t n) {
   blend(b, s, n, [](float cs, float cb, float, float) { return cs + cb - cs * cb; });
 }
 
-void darkenRow(float* b, const float* s, std::size_t n) {
+void darkenRowScalar(float* b, const float* s, std::size_t n) {
   blend(b, s, n, [](float cs, float cb, float as, float ab) {
     return std::min(cs * ab, cb * as) + cs * (1 - ab) + cb * (1 - as);
   });
 }
 
 // Overlay multiplies or screens according to the background.
-void overlayRow(float* b, const float* s, std::size_t n) {
+void overlayRowScalar(float* b, const float* s, std::size_t n) {
   blend(b, s, n, [](float cs, float cb, float as, float ab) {
     const float mixed = 2 * cb <= ab ? 2 * cs * cb : as * ab - 2 * (ab - cb) * (as - cs);
     return cs * (1 - ab) + cb * (1 - as) + mixed;

@@ -21,32 +21,48 @@ void CubeLookupTrilinear(const float* cells, int N, float* p, std::size_t n) {
   cubeLookupScalar(cells, N, p, n, false);
 }
 #else
+// The index arithmetic runs on whole vectors of pixels; then each pixel's eight corner
+// cells are loaded whole (RGBA is one 4-lane vector) and blended.
 void CubeLookupTrilinear(const float* cells, int N, float* p, std::size_t n) {
-  const hn::FixedTag<float, 4> d;
-  const float top = float(N - 1);
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const hn::FixedTag<float, 4> d4;
+  const std::size_t lanes = hn::Lanes(df);
   const std::size_t sg = std::size_t(N) * 4, sb = std::size_t(N) * N * 4;
-  for (std::size_t i = 0; i < n; ++i, p += 4) {
-    const float a = p[3];
-    const float inv = a > 0 ? 1.0f / a : 0.0f;
-    std::size_t offset = 0;
-    float frac[3];
-    const std::size_t strides[3] = {4, sg, sb};
-    for (int c = 0; c < 3; ++c) {
-      const float q = std::clamp(p[c] * inv, 0.0f, 1.0f) * top;
-      const int base = std::min(int(q), N - 2);  // q >= 0, so truncation is floor
-      frac[c] = q - float(base);
-      offset += std::size_t(base) * strides[c];
+  const auto top = hn::Set(df, float(N - 1)), zero = hn::Zero(df), one = hn::Set(df, 1.0f);
+  const auto maxBase = hn::Set(di, N - 2);
+  constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(float);
+  HWY_ALIGN std::int32_t offsets[kMaxLanes];
+  HWY_ALIGN float fr[kMaxLanes], fg[kMaxLanes], fb[kMaxLanes], alpha[kMaxLanes];
+  const auto lerp = [&](auto lo, auto hi, auto t) { return hn::MulAdd(hn::Sub(hi, lo), t, lo); };
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    hn::Vec<decltype(df)> r, g, b, a;
+    hn::LoadInterleaved4(df, p + 4 * i, r, g, b, a);
+    const auto inv = hn::IfThenElseZero(hn::Gt(a, zero), hn::Div(one, a));
+    const auto index = [&](hn::Vec<decltype(df)> c, float* frac) {
+      const auto q = hn::Mul(hn::Min(hn::Max(hn::Mul(c, inv), zero), one), top);
+      const auto base = hn::Min(hn::ConvertTo(di, q), maxBase);
+      hn::Store(hn::Sub(q, hn::ConvertTo(df, base)), df, frac);
+      return base;
+    };
+    const auto ir = index(r, fr), ig = index(g, fg), ib = index(b, fb);
+    const auto offset = hn::Add(hn::Mul(ir, hn::Set(di, 4)),
+                                hn::Add(hn::Mul(ig, hn::Set(di, std::int32_t(sg))), hn::Mul(ib, hn::Set(di, std::int32_t(sb)))));
+    hn::Store(offset, di, offsets);
+    hn::Store(a, df, alpha);
+    for (std::size_t j = 0; j < lanes; ++j) {
+      const float* c0 = cells + offsets[j];
+      const auto tr = hn::Set(d4, fr[j]), tg = hn::Set(d4, fg[j]), tb = hn::Set(d4, fb[j]);
+      const auto x00 = lerp(hn::LoadU(d4, c0), hn::LoadU(d4, c0 + 4), tr);
+      const auto x10 = lerp(hn::LoadU(d4, c0 + sg), hn::LoadU(d4, c0 + sg + 4), tr);
+      const auto x01 = lerp(hn::LoadU(d4, c0 + sb), hn::LoadU(d4, c0 + sb + 4), tr);
+      const auto x11 = lerp(hn::LoadU(d4, c0 + sb + sg), hn::LoadU(d4, c0 + sb + sg + 4), tr);
+      const auto y0 = lerp(x00, x10, tg), y1 = lerp(x01, x11, tg);
+      hn::StoreU(hn::Mul(lerp(y0, y1, tb), hn::Set(d4, alpha[j])), d4, p + 4 * (i + j));
     }
-    const float* c0 = cells + offset;
-    const auto fr = hn::Set(d, frac[0]), fg = hn::Set(d, frac[1]), fb = hn::Set(d, frac[2]);
-    const auto lerp = [&](auto lo, auto hi, auto t) { return hn::MulAdd(hn::Sub(hi, lo), t, lo); };
-    const auto x00 = lerp(hn::LoadU(d, c0), hn::LoadU(d, c0 + 4), fr);
-    const auto x10 = lerp(hn::LoadU(d, c0 + sg), hn::LoadU(d, c0 + sg + 4), fr);
-    const auto x01 = lerp(hn::LoadU(d, c0 + sb), hn::LoadU(d, c0 + sb + 4), fr);
-    const auto x11 = lerp(hn::LoadU(d, c0 + sb + sg), hn::LoadU(d, c0 + sb + sg + 4), fr);
-    const auto y0 = lerp(x00, x10, fg), y1 = lerp(x01, x11, fg);
-    hn::StoreU(hn::Mul(lerp(y0, y1, fb), hn::Set(d, a)), d, p);
   }
+  cubeLookupScalar(cells, N, p + 4 * i, n - i, false);
 }
 #endif
 

@@ -1,21 +1,16 @@
 // The simple colour filters: CIColorControls, CIColorMatrix, CIColorInvert and the two
 // sRGB tone curves. Each works on unpremultiplied working-space values.
 #include <algorithm>
+#include <array>
 
 #include "platform/image/ColorSpace.h"
 #include "platform/image/filters/BuiltInFilters.h"
+#include "platform/image/filters/ColorKernels.h"
 #include "platform/image/filters/PixelMath.h"
 #include "platform/image/filters/PointFilter.h"
 #include "platform/image/filters/SimpleFilter.h"
 
 namespace img::filters {
-namespace {
-
-// Rec. 709 luma in the form common on the platform.
-constexpr float kLuma[3] = {0.2125f, 0.7154f, 0.0721f};
-
-}  // namespace
-
 // Saturation mixes with grey, then contrast pivots on 0.5, then brightness adds.
 std::shared_ptr<Filter> makeColorControls() {
   return std::make_shared<SimpleFilter>(
@@ -29,12 +24,7 @@ std::shared_ptr<Filter> makeColorControls() {
                     k = float(f.number("inputContrast"));
         if (s == 1 && b == 0 && k == 1) return in;
         return applyPointOp(in, [s, b, k](float* p, std::size_t n, std::int64_t, std::int64_t) {
-          for (std::size_t i = 0; i < n; ++i, p += 4) {
-            const float a = unpremultiply(p);
-            const float y = p[0] * kLuma[0] + p[1] * kLuma[1] + p[2] * kLuma[2];
-            for (int c = 0; c < 3; ++c) p[c] = ((y + s * (p[c] - y)) - 0.5f) * k + 0.5f + b;
-            premultiply(p, a);
-          }
+          colorControlsRow(p, n, s, b, k);
         });
       });
 }
@@ -50,24 +40,15 @@ std::shared_ptr<Filter> makeColorMatrix() {
       [](const SimpleFilter& f) {
         const Image in = f.image("inputImage");
         if (!in) return f.failure("needs inputImage");
-        float m[4][5];
+        std::array<float, 20> m{};
         const char* rows[4] = {"inputRVector", "inputGVector", "inputBVector", "inputAVector"};
         const Vector bias = f.vector("inputBiasVector");
         for (int r = 0; r < 4; ++r) {
           const Vector v = f.vector(rows[r]);
-          for (int c = 0; c < 4; ++c) m[r][c] = float(v[c]);
-          m[r][4] = float(bias[r]);
+          for (int c = 0; c < 4; ++c) m[5 * r + c] = float(v[c]);
+          m[5 * r + 4] = float(bias[r]);
         }
-        return applyPointOp(in, [m](float* p, std::size_t n, std::int64_t, std::int64_t) {
-          for (std::size_t i = 0; i < n; ++i, p += 4) {
-            float s[4] = {p[0], p[1], p[2], p[3]};
-            unpremultiply(s);
-            float o[4];
-            for (int r = 0; r < 4; ++r) o[r] = m[r][0] * s[0] + m[r][1] * s[1] + m[r][2] * s[2] + m[r][3] * s[3] + m[r][4];
-            premultiply(o, std::clamp(o[3], 0.0f, 1.0f));
-            std::copy(o, o + 4, p);
-          }
-        });
+        return applyPointOp(in, [m](float* p, std::size_t n, std::int64_t, std::int64_t) { colorMatrixRow(p, n, m.data()); });
       });
 }
 

@@ -70,17 +70,17 @@ void convolve(const Buffer& in, Buffer& out, const std::vector<float>& taps, int
   const std::size_t floats = std::size_t(region.width) * 4;
   Buffer rows({region.x, region.y - r, region.width, region.height + 2 * r});
   for (std::int64_t y = rows.region().y; y < rows.region().maxY(); ++y)
-    convolveLine(in.at(region.x, y), rows.row(y), floats, 4, taps.data(), r);
+    convolveLineFast(in.at(region.x, y), rows.row(y), floats, 4, taps.data(), r);
   for (std::int64_t y = region.y; y < region.maxY(); ++y)
-    convolveLine(rows.row(y), out.row(y), floats, rows.stride(), taps.data(), r);
+    convolveLineFast(rows.row(y), out.row(y), floats, rows.stride(), taps.data(), r);
 }
 
 // A recursive pass along `count` samples of 4 floats, `step` floats apart: the causal
 // and anti-causal responses added. Beyond the ends the line is taken to continue with
 // its edge values, so both recursions start from their steady state.
 template <class T>
-void recursiveLine(float* data, std::size_t count, std::size_t step, const RecursiveGaussian& g,
-                   std::vector<T>& causal) {
+void recursiveLineOf(float* data, std::size_t count, std::size_t step, const RecursiveGaussian& g,
+                     std::vector<T>& causal) {
   causal.resize(count * 4);
   const T n0 = T(g.n[0]), n1 = T(g.n[1]), n2 = T(g.n[2]), n3 = T(g.n[3]);
   const T m1 = T(g.m[1]), m2 = T(g.m[2]), m3 = T(g.m[3]), m4 = T(g.m[4]);
@@ -110,6 +110,15 @@ void recursiveLine(float* data, std::size_t count, std::size_t step, const Recur
   }
 }
 
+}  // namespace
+
+void recursiveLine(float* data, std::size_t count, std::size_t step, const RecursiveGaussian& g,
+                   std::vector<double>& scratch) {
+  recursiveLineOf(data, count, step, g, scratch);
+}
+
+namespace {
+
 // Recursive blur of a whole buffer in place: every row, then every column, in parallel.
 void recursiveBlur(Buffer& buffer, double sigma) {
   const RecursiveGaussian g(sigma);
@@ -118,15 +127,19 @@ void recursiveBlur(Buffer& buffer, double sigma) {
     // Double precision: the fourth-order recursion amplifies float rounding into
     // visible ripples on flat areas.
     std::vector<double> scratch;
-    for (std::int64_t y = band.y; y < band.maxY(); ++y) recursiveLine(buffer.row(y), std::size_t(r.width), 4, g, scratch);
+    for (std::int64_t y = band.y; y < band.maxY(); ++y) recursiveRowFast(buffer.row(y), std::size_t(r.width), g, scratch);
   });
-  // Columns: bands of the transposed problem, one column at a time.
-  const IRect columns{r.y, r.x, r.height, r.width};
-  engine::forEachBand(columns, 8, [&](const IRect& band) {
+  // Columns four pixels at a time (one cache line per row), the rest one by one.
+  const std::int64_t groups = r.width / 4;
+  const IRect columnGroups{0, 0, 1, groups};
+  engine::forEachBand(columnGroups, 4, [&](const IRect& band) {
     std::vector<double> scratch;
-    for (std::int64_t x = band.y; x < band.maxY(); ++x)
-      recursiveLine(buffer.at(x, r.y), std::size_t(r.height), buffer.stride(), g, scratch);
+    for (std::int64_t k = band.y; k < band.maxY(); ++k)
+      recursiveColumnsFast(buffer.at(r.x + 4 * k, r.y), std::size_t(r.height), buffer.stride(), g, scratch);
   });
+  std::vector<double> scratch;
+  for (std::int64_t x = r.x + 4 * groups; x < r.maxX(); ++x)
+    recursiveLine(buffer.at(x, r.y), std::size_t(r.height), buffer.stride(), g, scratch);
 }
 
 }  // namespace

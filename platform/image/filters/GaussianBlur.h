@@ -32,7 +32,18 @@ struct RecursiveGaussian {
 engine::NodePtr gaussianBlurNode(engine::NodePtr input, double sigma);
 
 // One row or column pass of the convolution: out[i] = sum_k taps[k] · in[i + (k - r)·step],
-// over `count` floats; `in` must hold r·step floats before and after.
+// over `count` floats; `in` must hold r·step floats before and after. The plain version
+// is the reference of the SIMD one.
 void convolveLine(const float* in, float* out, std::size_t count, std::size_t step, const float* taps, int reach);
+void convolveLineFast(const float* in, float* out, std::size_t count, std::size_t step, const float* taps, int reach);
+
+// The recursive filter along one row of `count` RGBA pixels, and down four neighbouring
+// columns (16 floats) of `count` rows `step` floats apart, in place; SIMD, with the plain
+// recursiveLine as reference.
+void recursiveRowFast(float* row, std::size_t count, const RecursiveGaussian& g, std::vector<double>& scratch);
+void recursiveColumnsFast(float* top, std::size_t count, std::size_t step, const RecursiveGaussian& g,
+                          std::vector<double>& scratch);
+void recursiveLine(float* data, std::size_t count, std::size_t step, const RecursiveGaussian& g,
+                   std::vector<double>& scratch);
 
 }  // namespace img::filters

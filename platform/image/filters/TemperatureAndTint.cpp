@@ -2,7 +2,10 @@
 // picture was taken under) to `inputTargetNeutral`. Each vector is (kelvin, tint), or a
 // CIE xy chromaticity when both numbers lie in (0, 1). Being linear without offset, the
 // matrix applies to premultiplied values directly.
+#include <array>
+
 #include "platform/image/filters/BuiltInFilters.h"
+#include "platform/image/filters/ColorKernels.h"
 #include "platform/image/filters/PointFilter.h"
 #include "platform/image/filters/SimpleFilter.h"
 #include "platform/image/filters/WhiteBalance.h"
@@ -32,12 +35,7 @@ std::shared_ptr<Filter> makeTemperatureAndTint() {
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c) k[3 * r + c] = float(m[r][c]);
         return applyPointOp(in, [k = std::to_array(k)](float* p, std::size_t n, std::int64_t, std::int64_t) {
-          for (std::size_t i = 0; i < n; ++i, p += 4) {
-            const float r = p[0], g = p[1], b = p[2];
-            p[0] = k[0] * r + k[1] * g + k[2] * b;
-            p[1] = k[3] * r + k[4] * g + k[5] * b;
-            p[2] = k[6] * r + k[7] * g + k[8] * b;
-          }
+          matrix3Row(p, n, k.data());
         });
       });
 }

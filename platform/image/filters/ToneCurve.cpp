@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/image/filters/BuiltInFilters.h"
+#include "platform/image/filters/ColorKernels.h"
 #include "platform/image/filters/PixelMath.h"
 #include "platform/image/filters/PointFilter.h"
 #include "platform/image/filters/SimpleFilter.h"
@@ -43,6 +44,27 @@ ToneCurve::ToneCurve(std::array<Point, 5> points, bool extrapolate) : extrapolat
   identity_ = identity_ && n >= 2 && x_.front() <= 0 && x_.back() >= 1;
   table_.resize(kTableSteps + 1);
   for (int i = 0; i <= kTableSteps; ++i) table_[i] = float(spline(double(i) / kTableSteps));
+}
+
+SplineSegments ToneCurve::segments() const {
+  SplineSegments s;
+  const std::size_t n = x_.size();
+  s.lo = float(x_.front());
+  s.hi = float(x_.back());
+  if (n == 1) {
+    s.a[0] = float(y_[0]);
+    return s;
+  }
+  s.count = int(n - 1);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const double h = x_[i + 1] - x_[i];
+    s.start[i] = float(x_[i]);
+    s.a[i] = float(y_[i]);
+    s.b[i] = float((y_[i + 1] - y_[i]) / h - h * (2 * m_[i] + m_[i + 1]) / 6);
+    s.c[i] = float(m_[i] / 2);
+    s.d[i] = float((m_[i + 1] - m_[i]) / (6 * h));
+  }
+  return s;
 }
 
 double ToneCurve::spline(double v) const {
@@ -98,7 +120,12 @@ std::shared_ptr<Filter> makeToneCurve() {
           points[i] = {v.x(), v.y()};
         }
         auto curve = std::make_shared<const ToneCurve>(points, f.number("inputExtrapolate") != 0);
-        return applyPointOp(in, [curve](float* p, std::size_t n, std::int64_t, std::int64_t) {
+        const SplineSegments segments = curve->segments();
+        return applyPointOp(in, [curve, segments](float* p, std::size_t n, std::int64_t, std::int64_t) {
+          if (!curve->extrapolates()) {
+            toneCurveRow(p, n, segments);
+            return;
+          }
           for (std::size_t i = 0; i < n; ++i, p += 4) {
             const float a = unpremultiply(p);
             for (int c = 0; c < 3; ++c) p[c] = curve->applyTabulated(p[c]);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/image/Geometry.h"
+#include "platform/image/filters/ColorKernels.h"
 
 namespace img::filters {
 
@@ -22,6 +23,9 @@ class ToneCurve {
   // The same through a baked table (the fast path renders use).
   float applyTabulated(float c) const;
   bool isIdentity() const { return identity_; }
+  bool extrapolates() const { return extrapolate_; }
+  // The spline as polynomial pieces, for the fast path.
+  SplineSegments segments() const;
 
  private:
   std::vector<double> x_, y_, m_;  // knots and second derivatives

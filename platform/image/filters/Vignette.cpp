@@ -12,11 +12,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vector>
+
 #include "platform/image/filters/BuiltInFilters.h"
+#include "platform/image/filters/ColorKernels.h"
 #include "platform/image/filters/PointFilter.h"
 #include "platform/image/filters/SimpleFilter.h"
 
 namespace img::filters {
+
+constexpr int kVignetteSteps = 4096;
 
 double vignetteExponent(double radius) {
   const double halfStrengthAt = std::clamp(1.0 - radius / 2.0, 0.05, 0.95);
@@ -35,16 +40,12 @@ std::shared_ptr<Filter> makeVignette() {
         if (e.isInfinite()) return f.failure("an infinite image has no centre; crop it first");
         const double cx = e.x + e.width / 2, cy = e.y + e.height / 2, halfDiagonal = std::hypot(e.width, e.height) / 2;
         const double k = vignetteExponent(f.number("inputRadius"));
+        // The darkening d^k tabulated over d² in [0, 1].
+        auto table = std::make_shared<std::vector<float>>(kVignetteSteps + 1);
+        for (int i = 0; i <= kVignetteSteps; ++i) (*table)[i] = float(std::pow(double(i) / kVignetteSteps, k / 2));
+        const VignetteGeometry geometry{cx, cy, 1 / halfDiagonal};
         return applyPointOp(in, [=](float* p, std::size_t n, std::int64_t x, std::int64_t y) {
-          const double dy = (double(y) + 0.5 - cy) / halfDiagonal;
-          for (std::size_t i = 0; i < n; ++i, p += 4) {
-            const double dx = (double(x + std::int64_t(i)) + 0.5 - cx) / halfDiagonal;
-            const double d2 = std::min(dx * dx + dy * dy, 1.0);
-            const float gain = 1.0f - intensity * float(std::pow(d2, k / 2));
-            p[0] *= gain;
-            p[1] *= gain;
-            p[2] *= gain;
-          }
+          vignetteRow(p, n, x, y, geometry, intensity, table->data(), kVignetteSteps);
         });
       });
 }

@@ -1,0 +1,100 @@
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/image/engine/PixelConversionFast.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <algorithm>
+
+#include "platform/image/engine/PixelConversionFast.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace img::engine::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+void EncodeDeviceRow8(const float* src, std::size_t n, bool bgra, std::uint8_t* dst) {
+  const hn::ScalableTag<float> df;
+  const hn::Rebind<std::int32_t, decltype(df)> di;
+  const hn::Rebind<std::uint8_t, decltype(df)> d8;
+  const std::size_t lanes = hn::Lanes(df);
+  const auto zero = hn::Zero(df), one = hn::Set(df, 1.0f), scale = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f);
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    hn::Vec<decltype(df)> r, g, b, a;
+    hn::LoadInterleaved4(df, src + 4 * i, r, g, b, a);
+    // Colour clamped to [0, alpha] is unpremultiplied colour clamped to [0, 1]; alpha
+    // above 1 scales the colour down with it.
+    const auto alpha = hn::Min(hn::Max(a, zero), one);
+    const auto over = hn::Gt(a, one);
+    const auto shrink = hn::IfThenElse(over, hn::Div(one, a), one);
+    const auto toByte = [&](hn::Vec<decltype(df)> v) {
+      const auto c = hn::Min(hn::Max(hn::Mul(v, shrink), zero), alpha);
+      return hn::DemoteTo(d8, hn::ConvertTo(di, hn::MulAdd(c, scale, half)));
+    };
+    const auto r8 = toByte(r), g8 = toByte(g), b8 = toByte(b);
+    const auto a8 = hn::DemoteTo(d8, hn::ConvertTo(di, hn::MulAdd(alpha, scale, half)));
+    if (bgra)
+      hn::StoreInterleaved4(b8, g8, r8, a8, d8, dst + 4 * i);
+    else
+      hn::StoreInterleaved4(r8, g8, b8, a8, d8, dst + 4 * i);
+  }
+  encodeDeviceRow8Scalar(src + 4 * i, n - i, bgra, dst + 4 * i);
+}
+
+void DecodeDeviceRow8(const std::uint8_t* src, std::size_t n, bool bgra, float* dst) {
+  const hn::ScalableTag<float> df;
+  const hn::Rebind<std::int32_t, decltype(df)> di;
+  const hn::Rebind<std::uint8_t, decltype(df)> d8;
+  const std::size_t lanes = hn::Lanes(df);
+  const auto scale = hn::Set(df, 1.0f / 255.0f);
+  const auto toFloat = [&](hn::Vec<decltype(d8)> v) { return hn::Mul(hn::ConvertTo(df, hn::PromoteTo(di, v)), scale); };
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    hn::Vec<decltype(d8)> c0, c1, c2, c3;
+    hn::LoadInterleaved4(d8, src + 4 * i, c0, c1, c2, c3);
+    const auto r = toFloat(bgra ? c2 : c0), g = toFloat(c1), b = toFloat(bgra ? c0 : c2), a = toFloat(c3);
+    hn::StoreInterleaved4(r, g, b, a, df, dst + 4 * i);
+  }
+  decodeDeviceRow8Scalar(src + 4 * i, n - i, bgra, dst + 4 * i);
+}
+
+}  // namespace img::engine::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace img::engine {
+HWY_EXPORT(EncodeDeviceRow8);
+HWY_EXPORT(DecodeDeviceRow8);
+
+void decodeDeviceRow8(const std::uint8_t* src, std::size_t n, bool bgra, float* dst) {
+  HWY_DYNAMIC_DISPATCH(DecodeDeviceRow8)(src, n, bgra, dst);
+}
+
+void decodeDeviceRow8Scalar(const std::uint8_t* src, std::size_t n, bool bgra, float* dst) {
+  constexpr float k = 1.0f / 255.0f;
+  for (std::size_t i = 0; i < n; ++i, src += 4, dst += 4) {
+    dst[0] = (bgra ? src[2] : src[0]) * k;
+    dst[1] = src[1] * k;
+    dst[2] = (bgra ? src[0] : src[2]) * k;
+    dst[3] = src[3] * k;
+  }
+}
+
+void encodeDeviceRow8(const float* src, std::size_t n, bool bgra, std::uint8_t* dst) {
+  HWY_DYNAMIC_DISPATCH(EncodeDeviceRow8)(src, n, bgra, dst);
+}
+
+void encodeDeviceRow8Scalar(const float* src, std::size_t n, bool bgra, std::uint8_t* dst) {
+  const int ri = bgra ? 2 : 0, bi = 2 - ri;
+  for (std::size_t i = 0; i < n; ++i, src += 4, dst += 4) {
+    const float alpha = std::clamp(src[3], 0.0f, 1.0f);
+    const float shrink = src[3] > 1 ? 1 / src[3] : 1;
+    const auto byte = [&](float v) { return std::uint8_t(std::clamp(v * shrink, 0.0f, alpha) * 255.0f + 0.5f); };
+    dst[ri] = byte(src[0]);
+    dst[1] = byte(src[1]);
+    dst[bi] = byte(src[2]);
+    dst[3] = std::uint8_t(alpha * 255.0f + 0.5f);
+  }
+}
+
+}  // namespace img::engine
+#endif

@@ -1,0 +1,46 @@
+#pragma once
+// Per-pixel kernels of the colour and blend filters, on rows of premultiplied RGBA.
+// Each has a SIMD fast path and a plain reference (…Scalar) that tests compare it with;
+// the meaning of each lives with its filter and in these references.
+#include <cstddef>
+#include <cstdint>
+
+namespace img::filters {
+
+// CIColorControls: saturation s, brightness b, contrast k, on unpremultiplied colour.
+void colorControlsRow(float* p, std::size_t n, float s, float b, float k);
+void colorControlsRowScalar(float* p, std::size_t n, float s, float b, float k);
+
+// CIColorMatrix: m holds the R, G, B, A rows (4 weights and the bias each).
+void colorMatrixRow(float* p, std::size_t n, const float m[20]);
+void colorMatrixRowScalar(float* p, std::size_t n, const float m[20]);
+
+// A 3x3 matrix on premultiplied colour (CITemperatureAndTint).
+void matrix3Row(float* p, std::size_t n, const float m[9]);
+void matrix3RowScalar(float* p, std::size_t n, const float m[9]);
+
+// A cubic spline of up to four segments: on segment i (from start[i] on),
+// S(v) = a + b·t + c·t² + d·t³ with t = v - start[i]; v is held within [lo, hi].
+struct SplineSegments {
+  int count = 1;
+  float start[4] = {0, 0, 0, 0};
+  float a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0}, c[4] = {0, 0, 0, 0}, d[4] = {0, 0, 0, 0};
+  float lo = 0, hi = 1;
+};
+
+// CIToneCurve without extrapolation: each colour channel c (unpremultiplied, clamped to
+// [0, 1]) becomes S(sqrt(c))·|S(sqrt(c))|.
+void toneCurveRow(float* p, std::size_t n, const SplineSegments& spline);
+void toneCurveRowScalar(float* p, std::size_t n, const SplineSegments& spline);
+
+// CIVignette: colour scaled by 1 - intensity · D(d²), with D tabulated over d² in
+// [0, 1] (table[steps + 1]); the row starts at pixel centre (x + 0.5, y + 0.5).
+struct VignetteGeometry {
+  double cx, cy, invHalfDiagonal;
+};
+void vignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g, float intensity,
+                 const float* table, int steps);
+void vignetteRowScalar(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g,
+                       float intensity, const float* table, int steps);
+
+}  // namespace img::filters

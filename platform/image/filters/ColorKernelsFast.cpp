@@ -1,0 +1,231 @@
+// The SIMD paths of the colour and blend kernels: pixels are loaded as four vectors of
+// R, G, B and A, worked on lane by lane and stored back; the rows' last pixels (fewer
+// than a vector) go through the plain references.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/image/filters/ColorKernelsFast.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "platform/image/filters/BlendKernels.h"
+#include "platform/image/filters/ColorKernels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace img::filters::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::ScalableTag<float>;
+using V = hn::Vec<D>;
+
+struct Pixels {
+  V r, g, b, a;
+};
+
+// 1/a where a > 0, else 0: unpremultiplying a transparent pixel gives black.
+V inverseAlpha(D d, V a) { return hn::IfThenElseZero(hn::Gt(a, hn::Zero(d)), hn::Div(hn::Set(d, 1.0f), a)); }
+
+// Runs `kernel` over whole vectors of pixels and returns how many pixels it did.
+template <class Kernel>
+std::size_t forEachVector(float* p, std::size_t n, Kernel kernel) {
+  const D d;
+  const std::size_t lanes = hn::Lanes(d);
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    Pixels px;
+    hn::LoadInterleaved4(d, p + 4 * i, px.r, px.g, px.b, px.a);
+    kernel(d, px, i);
+    hn::StoreInterleaved4(px.r, px.g, px.b, px.a, d, p + 4 * i);
+  }
+  return i;
+}
+
+// Linear interpolation in a table of steps + 1 entries at u in [0, 1].
+V lookUp(D d, const float* table, int steps, V u) {
+  const hn::RebindToSigned<D> di;
+  const V f = hn::Mul(hn::Min(hn::Max(u, hn::Zero(d)), hn::Set(d, 1.0f)), hn::Set(d, float(steps)));
+  const auto index = hn::Min(hn::ConvertTo(di, f), hn::Set(di, steps - 1));
+  const V lo = hn::GatherIndex(d, table, index), hi = hn::GatherIndex(d, table + 1, index);
+  return hn::MulAdd(hn::Sub(hi, lo), hn::Sub(f, hn::ConvertTo(d, index)), lo);
+}
+
+void ColorControlsRow(float* p, std::size_t n, float s, float b, float k) {
+  const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
+    const V inv = inverseAlpha(d, px.a);
+    const V r = hn::Mul(px.r, inv), g = hn::Mul(px.g, inv), bl = hn::Mul(px.b, inv);
+    const V y = hn::MulAdd(r, hn::Set(d, 0.2125f), hn::MulAdd(g, hn::Set(d, 0.7154f), hn::Mul(bl, hn::Set(d, 0.0721f))));
+    const V vs = hn::Set(d, s), vk = hn::Set(d, k), offset = hn::Set(d, 0.5f + b), half = hn::Set(d, 0.5f);
+    const auto adjust = [&](V c) {
+      const V saturated = hn::MulAdd(vs, hn::Sub(c, y), y);
+      return hn::Mul(hn::MulAdd(hn::Sub(saturated, half), vk, offset), px.a);
+    };
+    px.r = adjust(r);
+    px.g = adjust(g);
+    px.b = adjust(bl);
+  });
+  colorControlsRowScalar(p + 4 * done, n - done, s, b, k);
+}
+
+void ColorMatrixRow(float* p, std::size_t n, const float* m) {
+  const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
+    const V inv = inverseAlpha(d, px.a);
+    const V s[4] = {hn::Mul(px.r, inv), hn::Mul(px.g, inv), hn::Mul(px.b, inv), px.a};
+    V o[4];
+    for (int r = 0; r < 4; ++r) {
+      o[r] = hn::Set(d, m[5 * r + 4]);
+      for (int c = 0; c < 4; ++c) o[r] = hn::MulAdd(hn::Set(d, m[5 * r + c]), s[c], o[r]);
+    }
+    const V a = hn::Min(hn::Max(o[3], hn::Zero(d)), hn::Set(d, 1.0f));
+    px.r = hn::Mul(o[0], a);
+    px.g = hn::Mul(o[1], a);
+    px.b = hn::Mul(o[2], a);
+    px.a = a;
+  });
+  colorMatrixRowScalar(p + 4 * done, n - done, m);
+}
+
+void Matrix3Row(float* p, std::size_t n, const float* m) {
+  const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
+    const V r = px.r, g = px.g, b = px.b;
+    const auto row = [&](int k) {
+      return hn::MulAdd(hn::Set(d, m[3 * k]), r, hn::MulAdd(hn::Set(d, m[3 * k + 1]), g, hn::Mul(hn::Set(d, m[3 * k + 2]), b)));
+    };
+    px.r = row(0);
+    px.g = row(1);
+    px.b = row(2);
+  });
+  matrix3RowScalar(p + 4 * done, n - done, m);
+}
+
+// The segment is chosen with comparisons and selects, so no table is gathered from.
+void ToneCurveRow(float* p, std::size_t n, const SplineSegments& s) {
+  const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
+    const V inv = inverseAlpha(d, px.a);
+    const auto curve = [&](V c) {
+      const V u = hn::Min(hn::Max(hn::Mul(c, inv), hn::Zero(d)), hn::Set(d, 1.0f));
+      const V v = hn::Min(hn::Max(hn::Sqrt(u), hn::Set(d, s.lo)), hn::Set(d, s.hi));
+      V start = hn::Set(d, s.start[0]), a = hn::Set(d, s.a[0]), b = hn::Set(d, s.b[0]), c2 = hn::Set(d, s.c[0]),
+        c3 = hn::Set(d, s.d[0]);
+      for (int k = 1; k < s.count; ++k) {
+        const auto on = hn::Ge(v, hn::Set(d, s.start[k]));
+        start = hn::IfThenElse(on, hn::Set(d, s.start[k]), start);
+        a = hn::IfThenElse(on, hn::Set(d, s.a[k]), a);
+        b = hn::IfThenElse(on, hn::Set(d, s.b[k]), b);
+        c2 = hn::IfThenElse(on, hn::Set(d, s.c[k]), c2);
+        c3 = hn::IfThenElse(on, hn::Set(d, s.d[k]), c3);
+      }
+      const V t = hn::Sub(v, start);
+      const V y = hn::MulAdd(hn::MulAdd(hn::MulAdd(c3, t, c2), t, b), t, a);
+      return hn::Mul(hn::Mul(y, hn::Abs(y)), px.a);
+    };
+    px.r = curve(px.r);
+    px.g = curve(px.g);
+    px.b = curve(px.b);
+  });
+  toneCurveRowScalar(p + 4 * done, n - done, s);
+}
+
+void VignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g, float intensity,
+                 const float* table, int steps) {
+  const float dy = float((double(y) + 0.5 - g.cy) * g.invHalfDiagonal);
+  const float x0 = float((double(x) + 0.5 - g.cx) * g.invHalfDiagonal), step = float(g.invHalfDiagonal);
+  const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t i) {
+    const V dx = hn::MulAdd(hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(i))), hn::Set(d, step), hn::Set(d, x0));
+    const V d2 = hn::MulAdd(dx, dx, hn::Set(d, dy * dy));
+    const V gain = hn::NegMulAdd(hn::Set(d, intensity), lookUp(d, table, steps, d2), hn::Set(d, 1.0f));
+    px.r = hn::Mul(px.r, gain);
+    px.g = hn::Mul(px.g, gain);
+    px.b = hn::Mul(px.b, gain);
+  });
+  vignetteRowScalar(p + 4 * done, n - done, x + std::int64_t(done), y, g, intensity, table, steps);
+}
+
+// Blends: `b` (background, written) and `s` (foreground), premultiplied.
+template <class Colour>
+std::size_t BlendVectors(float* b, const float* s, std::size_t n, Colour colour) {
+  const D d;
+  const std::size_t lanes = hn::Lanes(d);
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    Pixels bg, fg;
+    hn::LoadInterleaved4(d, b + 4 * i, bg.r, bg.g, bg.b, bg.a);
+    hn::LoadInterleaved4(d, s + 4 * i, fg.r, fg.g, fg.b, fg.a);
+    const V one = hn::Set(d, 1.0f);
+    const V keepS = hn::Sub(one, bg.a), keepB = hn::Sub(one, fg.a);
+    const auto mix = [&](V cs, V cb) { return colour(d, cs, cb, fg.a, bg.a, keepS, keepB); };
+    bg.r = mix(fg.r, bg.r);
+    bg.g = mix(fg.g, bg.g);
+    bg.b = mix(fg.b, bg.b);
+    bg.a = hn::MulAdd(bg.a, keepB, fg.a);
+    hn::StoreInterleaved4(bg.r, bg.g, bg.b, bg.a, d, b + 4 * i);
+  }
+  return i;
+}
+
+void ScreenRow(float* b, const float* s, std::size_t n) {
+  const std::size_t done = BlendVectors(b, s, n, [](D, V cs, V cb, V, V, V, V) { return hn::NegMulAdd(cs, cb, hn::Add(cs, cb)); });
+  screenRowScalar(b + 4 * done, s + 4 * done, n - done);
+}
+
+void MultiplyRow(float* b, const float* s, std::size_t n) {
+  const std::size_t done = BlendVectors(b, s, n, [](D, V cs, V cb, V, V, V keepS, V keepB) {
+    return hn::MulAdd(cs, cb, hn::MulAdd(cs, keepS, hn::Mul(cb, keepB)));
+  });
+  multiplyRowScalar(b + 4 * done, s + 4 * done, n - done);
+}
+
+void DarkenRow(float* b, const float* s, std::size_t n) {
+  const std::size_t done = BlendVectors(b, s, n, [](D, V cs, V cb, V as, V ab, V keepS, V keepB) {
+    return hn::Add(hn::Min(hn::Mul(cs, ab), hn::Mul(cb, as)), hn::MulAdd(cs, keepS, hn::Mul(cb, keepB)));
+  });
+  darkenRowScalar(b + 4 * done, s + 4 * done, n - done);
+}
+
+void OverlayRow(float* b, const float* s, std::size_t n) {
+  const std::size_t done = BlendVectors(b, s, n, [](D d, V cs, V cb, V as, V ab, V keepS, V keepB) {
+    const V two = hn::Set(d, 2.0f);
+    const V multiply = hn::Mul(two, hn::Mul(cs, cb));
+    const V screen = hn::NegMulAdd(two, hn::Mul(hn::Sub(ab, cb), hn::Sub(as, cs)), hn::Mul(as, ab));
+    const V mixed = hn::IfThenElse(hn::Le(hn::Mul(two, cb), ab), multiply, screen);
+    return hn::Add(mixed, hn::MulAdd(cs, keepS, hn::Mul(cb, keepB)));
+  });
+  overlayRowScalar(b + 4 * done, s + 4 * done, n - done);
+}
+
+void SourceOverRow(float* b, const float* s, std::size_t n) {
+  const std::size_t done = BlendVectors(b, s, n, [](D, V cs, V cb, V, V, V, V keepB) { return hn::MulAdd(cb, keepB, cs); });
+  sourceOverRowScalar(b + 4 * done, s + 4 * done, n - done);
+}
+
+}  // namespace img::filters::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace img::filters {
+HWY_EXPORT(ColorControlsRow);
+HWY_EXPORT(ColorMatrixRow);
+HWY_EXPORT(Matrix3Row);
+HWY_EXPORT(ToneCurveRow);
+HWY_EXPORT(VignetteRow);
+HWY_EXPORT(ScreenRow);
+HWY_EXPORT(MultiplyRow);
+HWY_EXPORT(DarkenRow);
+HWY_EXPORT(OverlayRow);
+HWY_EXPORT(SourceOverRow);
+
+void colorControlsRow(float* p, std::size_t n, float s, float b, float k) {
+  HWY_DYNAMIC_DISPATCH(ColorControlsRow)(p, n, s, b, k);
+}
+void colorMatrixRow(float* p, std::size_t n, const float m[20]) { HWY_DYNAMIC_DISPATCH(ColorMatrixRow)(p, n, m); }
+void matrix3Row(float* p, std::size_t n, const float m[9]) { HWY_DYNAMIC_DISPATCH(Matrix3Row)(p, n, m); }
+void toneCurveRow(float* p, std::size_t n, const SplineSegments& spline) { HWY_DYNAMIC_DISPATCH(ToneCurveRow)(p, n, spline); }
+void vignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g, float intensity,
+                 const float* table, int steps) {
+  HWY_DYNAMIC_DISPATCH(VignetteRow)(p, n, x, y, g, intensity, table, steps);
+}
+void screenRow(float* b, const float* s, std::size_t n) { HWY_DYNAMIC_DISPATCH(ScreenRow)(b, s, n); }
+void multiplyRow(float* b, const float* s, std::size_t n) { HWY_DYNAMIC_DISPATCH(MultiplyRow)(b, s, n); }
+void darkenRow(float* b, const float* s, std::size_t n) { HWY_DYNAMIC_DISPATCH(DarkenRow)(b, s, n); }
+void overlayRow(float* b, const float* s, std::size_t n) { HWY_DYNAMIC_DISPATCH(OverlayRow)(b, s, n); }
+void sourceOverRow(float* b, const float* s, std::size_t n) { HWY_DYNAMIC_DISPATCH(SourceOverRow)(b, s, n); }
+
+}  // namespace img::filters
+#endif

@@ -1,0 +1,134 @@
+// Every SIMD kernel against its plain reference, over random rows long enough to use
+// whole vectors and a ragged end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "platform/image/engine/PixelConversionFast.h"
+#include "platform/image/filters/BlendKernels.h"
+#include "platform/image/filters/ColorKernels.h"
+#include "platform/image/filters/GaussianBlur.h"
+#include "platform/image/filters/ToneCurve.h"
+
+using namespace img::filters;
+
+namespace {
+
+constexpr std::size_t kPixels = 1003;
+
+// Premultiplied pixels with some transparent ones, colour a little outside [0, 1].
+std::vector<float> randomPixels(unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> colour(-0.1f, 1.2f), unit(0, 1);
+  std::vector<float> p(4 * kPixels);
+  for (std::size_t i = 0; i < kPixels; ++i) {
+    const float a = unit(random) < 0.1f ? 0.0f : unit(random);
+    for (int c = 0; c < 3; ++c) p[4 * i + c] = colour(random) * a;
+    p[4 * i + 3] = a;
+  }
+  return p;
+}
+
+void expectSame(const std::vector<float>& fast, const std::vector<float>& reference, const char* what) {
+  ASSERT_EQ(fast.size(), reference.size());
+  for (std::size_t i = 0; i < fast.size(); ++i)
+    ASSERT_NEAR(fast[i], reference[i], 2e-5f * std::max(1.0f, std::fabs(reference[i]))) << what << " at float " << i;
+}
+
+template <class Fast, class Scalar>
+void compareRowKernels(const char* what, Fast fast, Scalar scalar, unsigned seed = 1) {
+  std::vector<float> a = randomPixels(seed), b = a;
+  fast(a.data(), kPixels);
+  scalar(b.data(), kPixels);
+  expectSame(a, b, what);
+}
+
+}  // namespace
+
+TEST(FastPaths, ColourKernelsMatchTheirReferences) {
+  compareRowKernels(
+      "controls", [](float* p, std::size_t n) { colorControlsRow(p, n, 1.3f, 0.05f, 1.2f); },
+      [](float* p, std::size_t n) { colorControlsRowScalar(p, n, 1.3f, 0.05f, 1.2f); });
+  const float m[20] = {0.9f, 0.1f, 0, 0, 0.02f, 0, 1.1f, 0, 0, 0, 0.1f, 0, 0.8f, 0, -0.01f, 0, 0, 0, 0.7f, 0.1f};
+  compareRowKernels("matrix", [&](float* p, std::size_t n) { colorMatrixRow(p, n, m); },
+                    [&](float* p, std::size_t n) { colorMatrixRowScalar(p, n, m); });
+  const float m3[9] = {0.88f, -0.19f, -0.04f, 0.01f, 1.06f, -0.02f, 0.02f, 0.07f, 1.77f};
+  compareRowKernels("matrix3", [&](float* p, std::size_t n) { matrix3Row(p, n, m3); },
+                    [&](float* p, std::size_t n) { matrix3RowScalar(p, n, m3); });
+  // A fade-like curve that lifts black, and the S-curve.
+  for (const auto& points : {std::array<img::Point, 5>{{{0, 0.1}, {0.25, 0.3}, {0.5, 0.5}, {0.75, 0.7}, {1, 0.9}}},
+                             std::array<img::Point, 5>{{{0, 0}, {0.25, 0.2}, {0.5, 0.5}, {0.75, 0.8}, {1, 1}}}}) {
+    const SplineSegments s = ToneCurve(points, false).segments();
+    compareRowKernels("tone curve", [&](float* p, std::size_t n) { toneCurveRow(p, n, s); },
+                      [&](float* p, std::size_t n) { toneCurveRowScalar(p, n, s); });
+  }
+  std::vector<float> table(4097);
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::pow(float(i) / 4096, 2.3f);
+  const VignetteGeometry g{480.5, 30, 1 / 600.0};
+  compareRowKernels("vignette", [&](float* p, std::size_t n) { vignetteRow(p, n, 7, 12, g, 0.8f, table.data(), 4096); },
+                    [&](float* p, std::size_t n) { vignetteRowScalar(p, n, 7, 12, g, 0.8f, table.data(), 4096); });
+}
+
+TEST(FastPaths, BlendKernelsMatchTheirReferences) {
+  using Row = void (*)(float*, const float*, std::size_t);
+  const std::pair<Row, Row> pairs[] = {{screenRow, screenRowScalar},     {multiplyRow, multiplyRowScalar},
+                                       {darkenRow, darkenRowScalar},     {overlayRow, overlayRowScalar},
+                                       {sourceOverRow, sourceOverRowScalar}};
+  const std::vector<float> foreground = randomPixels(7);
+  for (const auto& [fast, scalar] : pairs) {
+    std::vector<float> a = randomPixels(8), b = a;
+    fast(a.data(), foreground.data(), kPixels);
+    scalar(b.data(), foreground.data(), kPixels);
+    expectSame(a, b, "blend");
+  }
+}
+
+TEST(FastPaths, PixelConversionsMatchTheirReferences) {
+  std::mt19937 random(5);
+  std::vector<std::uint8_t> bytes(4 * kPixels);
+  for (auto& b : bytes) b = std::uint8_t(random());
+  for (bool bgra : {false, true}) {
+    std::vector<float> fast(4 * kPixels), reference(4 * kPixels);
+    img::engine::decodeDeviceRow8(bytes.data(), kPixels, bgra, fast.data());
+    img::engine::decodeDeviceRow8Scalar(bytes.data(), kPixels, bgra, reference.data());
+    expectSame(fast, reference, "decode");
+    std::vector<float> pixels = randomPixels(9);
+    pixels[3] = 1.5f;  // alpha above 1
+    std::vector<std::uint8_t> a(4 * kPixels), b(4 * kPixels);
+    img::engine::encodeDeviceRow8(pixels.data(), kPixels, bgra, a.data());
+    img::engine::encodeDeviceRow8Scalar(pixels.data(), kPixels, bgra, b.data());
+    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::abs(int(a[i]) - int(b[i])), 1) << "encode byte " << i;
+  }
+}
+
+TEST(FastPaths, BlurKernelsMatchTheirReferences) {
+  // Convolution of a row (with its reach on both sides) and of a column.
+  const std::vector<float> taps = gaussianTaps(2.2);
+  const int reach = gaussianReach(2.2);
+  std::vector<float> line = randomPixels(3);
+  std::vector<float> fast(line.size() - 8 * reach), reference(fast.size());
+  convolveLineFast(line.data() + 4 * reach, fast.data(), fast.size(), 4, taps.data(), reach);
+  convolveLine(line.data() + 4 * reach, reference.data(), reference.size(), 4, taps.data(), reach);
+  expectSame(fast, reference, "convolution");
+
+  // The recursive filter along a row, and down four columns at a time.
+  const RecursiveGaussian g(14.0);
+  std::vector<double> scratch;
+  std::vector<float> row = randomPixels(4), rowReference = row;
+  recursiveRowFast(row.data(), kPixels, g, scratch);
+  recursiveLine(rowReference.data(), kPixels, 4, g, scratch);
+  expectSame(row, rowReference, "recursive row");
+
+  // 300 rows of 6 pixels: columns 0-3 by the fast path, each compared with the reference.
+  const std::size_t rows = 300, width = 6, stride = 4 * width;
+  std::vector<float> image(stride * rows);
+  std::mt19937 random(6);
+  for (float& v : image) v = std::uniform_real_distribution<float>(0, 1)(random);
+  std::vector<float> columns = image, columnsReference = image;
+  recursiveColumnsFast(columns.data(), rows, stride, g, scratch);
+  for (std::size_t x = 0; x < 4; ++x) recursiveLine(columnsReference.data() + 4 * x, rows, stride, g, scratch);
+  for (std::size_t y = 0; y < rows; ++y)
+    for (std::size_t i = 0; i < 16; ++i)
+      ASSERT_NEAR(columns[y * stride + i], columnsReference[y * stride + i], 1e-5f) << y << "," << i;
+}
