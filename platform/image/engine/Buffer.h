@@ -14,6 +14,8 @@ namespace img::engine {
 // Pixel memory for buffers. Blocks are kept for reuse by the thread that frees them, so
 // the tiles of a render reuse warm memory instead of asking the system for more.
 std::shared_ptr<float[]> allocatePixels(std::size_t floats);
+// Gives the large blocks kept for reuse back to the system.
+void releaseCachedPixels();
 
 class Buffer {
  public:

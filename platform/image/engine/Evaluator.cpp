@@ -69,8 +69,7 @@ void Evaluator::prepare(const NodePtr& root, const IRect& region) {
     if (!node->rasterizedOnce()) continue;
     const auto it = regions_.find(node.get());
     if (it == regions_.end() || it->second.isEmpty()) continue;
-    Buffer whole(it->second);
-    node->render(whole, *this);
+    Buffer whole = node->rasterize(it->second, *this);
     quantise(whole);
     rasterised_.emplace(node.get(), std::move(whole));
   }

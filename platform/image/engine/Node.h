@@ -31,6 +31,14 @@ class Node {
   // them once over everything it needs, instead of once per tile.
   virtual bool rasterizedOnce() const { return false; }
 
+  // For nodes rasterised once: the pixels over `region`, in any buffer that covers it
+  // (a node may answer with a view into a larger working buffer instead of copying).
+  virtual Buffer rasterize(const IRect& region, Evaluator& evaluator) const {
+    Buffer out(region);
+    render(out, evaluator);
+    return out;
+  }
+
  private:
   Rect extent_;
 };

@@ -171,5 +171,13 @@ FunctionNode::FunctionNode(Rect extent, std::vector<NodePtr> inputs, Roi roi, Re
       render_(std::move(render)),
       rasterizedOnce_(rasterizedOnce) {}
 
+FunctionNode::FunctionNode(Rect extent, std::vector<NodePtr> inputs, Roi roi, Rasterize rasterize)
+    : Node(extent),
+      inputs_(std::move(inputs)),
+      roi_(std::move(roi)),
+      render_([this](Buffer& out, Evaluator& evaluator) { out.copyFrom(rasterize_(out.region(), evaluator)); }),
+      rasterize_(std::move(rasterize)),
+      rasterizedOnce_(true) {}
+
 }  // namespace img::engine
 

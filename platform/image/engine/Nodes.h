@@ -106,8 +106,14 @@ class FunctionNode final : public Node {
  public:
   using Roi = std::function<IRect(std::size_t index, const IRect& region)>;
   using Render = std::function<void(Buffer& out, Evaluator& evaluator)>;
+  using Rasterize = std::function<Buffer(const IRect& region, Evaluator& evaluator)>;
 
   FunctionNode(Rect extent, std::vector<NodePtr> inputs, Roi roi, Render render, bool rasterizedOnce = false);
+  // A node rasterised once whose whole result comes from `rasterize`.
+  FunctionNode(Rect extent, std::vector<NodePtr> inputs, Roi roi, Rasterize rasterize);
+  Buffer rasterize(const IRect& region, Evaluator& evaluator) const override {
+    return rasterize_ ? rasterize_(region, evaluator) : Node::rasterize(region, evaluator);
+  }
   std::vector<NodePtr> inputs() const override { return inputs_; }
   IRect regionOfInterest(std::size_t index, const IRect& region) const override { return roi_(index, region); }
   void render(Buffer& out, Evaluator& evaluator) const override { render_(out, evaluator); }
@@ -117,6 +123,7 @@ class FunctionNode final : public Node {
   std::vector<NodePtr> inputs_;
   Roi roi_;
   Render render_;
+  Rasterize rasterize_;
   bool rasterizedOnce_;
 };
 

@@ -158,14 +158,12 @@ engine::NodePtr gaussianBlurNode(engine::NodePtr input, double sigma) {
         });
   }
   return std::make_shared<engine::FunctionNode>(
-      extent, std::vector<engine::NodePtr>{input}, roi,
-      [input, sigma, reach](Buffer& out, engine::Evaluator& ev) {
-        Buffer work(out.region().outset(reach, reach));
+      extent, std::vector<engine::NodePtr>{input}, roi, [input, sigma, reach](const IRect& region, engine::Evaluator& ev) {
+        Buffer work(region.outset(reach, reach));
         ev.pullParallel(*input, work);
         recursiveBlur(work, sigma);
-        out.copyFrom(work);
-      },
-      /*rasterizedOnce=*/true);
+        return work.view(region);
+      });
 }
 
 std::shared_ptr<Filter> makeGaussianBlur() {
