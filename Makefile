@@ -26,8 +26,11 @@ run: build
 	@./build/release/apps/orvane-cli/orvane-cli tools
 	@./build/release/apps/orvane-cli/orvane-cli edits list
 
+# Speed and memory targets; see bench/README.md for what each figure is held against.
 bench: build
 	@./build/release/bench/orvane-bench --benchmark_min_time=0.2
+	@./build/release/bench/orvane-image-bench
+	@./build/release/bench/orvane-chain-memory
 
 clean:
 	rm -rf build

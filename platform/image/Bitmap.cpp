@@ -17,14 +17,8 @@ Bitmap Bitmap::make(int width, int height, PixelFormat format, ColorSpace colorS
   const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel(format);
   if (rowBytes > kMaxBytes / static_cast<std::size_t>(height)) return b;
   auto storage = std::make_shared<std::vector<std::uint8_t>>(rowBytes * static_cast<std::size_t>(height), 0);
-  b.pixels_ = storage->data();
-  b.owner_ = std::move(storage);
-  b.width_ = width;
-  b.height_ = height;
-  b.rowBytes_ = rowBytes;
-  b.format_ = format;
-  b.colorSpace_ = colorSpace;
-  return b;
+  std::uint8_t* pixels = storage->data();
+  return wrap(pixels, width, height, rowBytes, format, colorSpace, std::move(storage));
 }
 
 Bitmap Bitmap::wrap(void* pixels, int width, int height, std::size_t rowBytes, PixelFormat format,

@@ -69,9 +69,22 @@ std::shared_ptr<Filter> makeColorCube() {
       [](const SimpleFilter& f) {
         const Image in = f.image("inputImage");
         if (!in) return f.failure("needs inputImage");
-        const Data data = f.data("inputCubeData");
-        if (!data) return f.failure("needs inputCubeData");
-        const double n = f.number("inputCubeDimension");
+        Data data = f.data("inputCubeData");
+        double n = f.number("inputCubeDimension");
+        if (!data) {
+          // Without data the cube is the 2³ identity.
+          static const Data identity = [] {
+            std::vector<float> cells;
+            for (int b = 0; b < 2; ++b)
+              for (int g = 0; g < 2; ++g)
+                for (int r = 0; r < 2; ++r) cells.insert(cells.end(), {float(r), float(g), float(b), 1.0f});
+            auto bytes = std::make_shared<std::vector<std::uint8_t>>(cells.size() * 4);
+            std::memcpy(bytes->data(), cells.data(), bytes->size());
+            return Data(bytes);
+          }();
+          data = identity;
+          n = 2;
+        }
         std::string error;
         auto cube = n == std::floor(n) ? makeCube(int(n), *data, &error) : nullptr;
         if (!cube) return f.failure(error.empty() ? "the cube dimension must be a whole number" : error);

@@ -152,6 +152,11 @@ TEST(FilterApi, NamesInputsDefaultsAndMisuse) {
   EXPECT_EQ(std::get<double>(blur->value("inputRadius")), 10.0);
   EXPECT_FALSE(blur->outputImage());
 
+  // A cube without data is the identity.
+  const RGBA colour{0.2f, 0.4f, 0.6f, 1};
+  const RGBA cubed = pixel(filter("CIColorCube", flat(2, 2, colour))->outputImage(), 0, 0);
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(cubed[c], colour[c], 1e-6);
+
   auto curve = img::Filter::make("CIToneCurve");
   EXPECT_THROW(curve->setValue("inputPoint1", img::Vector{1, 2, 3, 4}), img::FilterError);
   auto tint = img::Filter::make("CITemperatureAndTint");
