@@ -10,6 +10,12 @@ PACKAGES=(
   libcli11-dev           # orvane-cli argument parsing
   libhwy-dev             # SIMD kernels of the image engine, with runtime dispatch
   libtbb-dev             # tiles of the image engine on a thread pool
+  libjpeg62-turbo-dev libpng-dev libtiff-dev libheif-dev  # image readers and writers
+  liblcms2-dev           # embedded colour profiles, converted into sRGB
+  libexiv2-dev           # the image properties dictionary (EXIF, IPTC, XMP)
+  libimage-exiftool-perl # tests check written files with exiftool
+  libjpeg-turbo-progs    # bench: djpeg | cjpeg as the JPEG yardstick
+  clang                  # make fuzz: libFuzzer over the image readers
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev       # bench/
 )

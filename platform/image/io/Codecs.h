@@ -1,0 +1,35 @@
+#pragma once
+// The per-format decoders behind readImage. Each fills `out` or returns an error text.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/image/io/ImageFile.h"
+
+namespace img::codecs {
+
+// A decoded picture before colour management: interleaved RGBA, 8 or 16 bits per
+// channel (16-bit as native-endian uint16), unpremultiplied, plus the embedded profile.
+struct RawPicture {
+  int width = 0, height = 0;
+  int bits = 8;
+  std::vector<std::uint8_t> pixels;  // width · height · 4 · (bits / 8) bytes
+  std::vector<std::uint8_t> iccProfile;
+  bool premultiplied = false;  // libtiff's RGBA reader hands out associated alpha
+  bool cmyk = false;       // JPEG CMYK/YCCK before conversion (pixels then hold CMYK)
+  bool adobeInverted = false;
+  int orientation = 0;     // 0: take it from the EXIF data
+  // HEIF colour description without an ICC profile (nclx primaries), 0 when none.
+  int nclxPrimaries = 0;
+};
+
+std::string decodeJpeg(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out);
+std::string decodePng(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out);
+std::string decodeTiff(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out);
+std::string decodeHeif(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out);
+
+// Refuses sizes above the limit (and nonsense) before any pixel memory is taken.
+std::string checkSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels);
+
+}  // namespace img::codecs

@@ -1,0 +1,188 @@
+#include "platform/image/io/ImageWriter.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include "platform/image/Context.h"
+#include "platform/image/Image.h"
+#include "platform/image/io/ColorManagement.h"
+
+namespace img {
+namespace {
+
+bool fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+// The picture as 8-bit sRGB RGBA with straight (not premultiplied) alpha.
+std::vector<std::uint8_t> straightRgba8(const Bitmap& bitmap) {
+  Bitmap rgba = bitmap;
+  if (bitmap.format() != PixelFormat::RGBA8 || bitmap.colorSpace() != ColorSpace::SRGB) {
+    const Context context({WorkingSpace::LinearSRGB, WorkingFormat::RGBAf, ColorSpace::SRGB});
+    rgba = context.render(Image::fromBitmap(bitmap), {0, 0, double(bitmap.width()), double(bitmap.height())})
+               .value_or(Bitmap());
+  }
+  std::vector<std::uint8_t> out(std::size_t(bitmap.width()) * bitmap.height() * 4);
+  if (rgba.empty()) return {};
+  for (int y = 0; y < bitmap.height(); ++y) {
+    std::uint8_t* o = out.data() + std::size_t(y) * bitmap.width() * 4;
+    std::memcpy(o, rgba.row(y), std::size_t(bitmap.width()) * 4);
+    for (int x = 0; x < bitmap.width(); ++x, o += 4) {
+      const unsigned a = o[3];
+      if (a == 0 || a == 255) continue;
+      for (int c = 0; c < 3; ++c) o[c] = std::uint8_t(std::min(255u, (o[c] * 255u + a / 2) / a));
+    }
+  }
+  return out;
+}
+
+struct JpegErrors {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpegError(j_common_ptr info) {
+  auto* e = reinterpret_cast<JpegErrors*>(info->err);
+  (*info->err->format_message)(info, e->message);
+  std::longjmp(e->jump, 1);
+}
+
+// The libjpeg part alone, so that nothing with a destructor lives across its setjmp.
+bool compressJpeg(const Bitmap& rgba, const std::uint8_t* profile, unsigned profileLength, int quality,
+                  std::FILE* file, char* message) {
+  jpeg_compress_struct jpeg{};
+  JpegErrors errors{};
+  jpeg.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = jpegError;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&jpeg);
+    std::memcpy(message, errors.message, JMSG_LENGTH_MAX);
+    return false;
+  }
+  jpeg_create_compress(&jpeg);
+  jpeg_stdio_dest(&jpeg, file);
+  jpeg.image_width = JDIMENSION(rgba.width());
+  jpeg.image_height = JDIMENSION(rgba.height());
+  jpeg.input_components = 4;
+  jpeg.in_color_space = JCS_EXT_RGBA;
+  jpeg_set_defaults(&jpeg);
+  jpeg_set_quality(&jpeg, quality, TRUE);
+  jpeg_start_compress(&jpeg, TRUE);
+  jpeg_write_icc_profile(&jpeg, profile, profileLength);
+  while (jpeg.next_scanline < jpeg.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgba.row(int(jpeg.next_scanline)));
+    jpeg_write_scanlines(&jpeg, &row, 1);
+  }
+  jpeg_finish_compress(&jpeg);
+  jpeg_destroy_compress(&jpeg);
+  return true;
+}
+
+// JPEG has no alpha: the picture is laid on black, as its premultiplied colour already is.
+bool writeJpeg(const Bitmap& bitmap, std::FILE* file, double quality, std::string* error) {
+  Bitmap rgba = bitmap;
+  if (bitmap.format() != PixelFormat::RGBA8 || bitmap.colorSpace() != ColorSpace::SRGB) {
+    const Context context({WorkingSpace::LinearSRGB, WorkingFormat::RGBAf, ColorSpace::SRGB});
+    rgba = context.render(Image::fromBitmap(bitmap), {0, 0, double(bitmap.width()), double(bitmap.height())})
+               .value_or(Bitmap());
+    if (rgba.empty()) return fail(error, "JPEG: cannot convert the picture");
+  }
+  const std::vector<std::uint8_t> profile = codecs::srgbProfile();
+  char message[JMSG_LENGTH_MAX] = {};
+  if (!compressJpeg(rgba, profile.data(), unsigned(profile.size()), int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)),
+                    file, message))
+    return fail(error, std::string("JPEG: ") + message);
+  return true;
+}
+
+bool writePng(const Bitmap& bitmap, std::FILE* file, std::string* error) {
+  const std::vector<std::uint8_t> pixels = straightRgba8(bitmap);
+  if (pixels.empty()) return fail(error, "PNG: cannot convert the picture");
+  const std::vector<std::uint8_t> profile = codecs::srgbProfile();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return fail(error, "PNG: cannot start the encoder");
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return fail(error, "PNG: writing failed");
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_iCCP(png, info, "sRGB", 0, profile.data(), png_uint_32(profile.size()));
+  png_write_info(png, info);
+  for (int y = 0; y < bitmap.height(); ++y)
+    png_write_row(png, pixels.data() + std::size_t(y) * bitmap.width() * 4);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool writeTiff(const Bitmap& bitmap, const std::filesystem::path& path, int compression, std::string* error) {
+  const std::vector<std::uint8_t> pixels = straightRgba8(bitmap);
+  if (pixels.empty()) return fail(error, "TIFF: cannot convert the picture");
+  // Two-level (fax) schemes cannot hold colour; LZW keeps the file readable everywhere.
+  if (compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLE ||
+      !TIFFIsCODECConfigured(std::uint16_t(compression)))
+    compression = COMPRESSION_LZW;
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (!tiff) return fail(error, "TIFF: cannot create " + path.string());
+  const std::vector<std::uint8_t> profile = codecs::srgbProfile();
+  const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(bitmap.width()));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(bitmap.height()));
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+  if (compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE)
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+  TIFFSetField(tiff, TIFFTAG_ICCPROFILE, std::uint32_t(profile.size()), profile.data());
+  bool ok = true;
+  for (int y = 0; y < bitmap.height() && ok; ++y)
+    ok = TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(pixels.data()) + std::size_t(y) * bitmap.width() * 4,
+                           std::uint32_t(y), 0) >= 0;
+  TIFFClose(tiff);
+  return ok || fail(error, "TIFF: writing failed");
+}
+
+}  // namespace
+
+bool writeImage(const Bitmap& bitmap, const std::filesystem::path& file, WriteFormat format,
+                const Properties& properties, const WriteOptions& options, std::string* error) {
+  if (bitmap.empty()) return fail(error, "nothing to write: the picture is empty");
+  const std::filesystem::path temporary = file.string() + ".partial";
+  bool ok = false;
+  if (format == WriteFormat::TIFF) {
+    ok = writeTiff(bitmap, temporary, options.tiffCompression, error);
+  } else {
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (!out) return fail(error, "cannot create " + temporary.string());
+    ok = format == WriteFormat::JPEG ? writeJpeg(bitmap, out, options.quality, error) : writePng(bitmap, out, error);
+    ok = (std::fclose(out) == 0) && ok;
+  }
+  if (ok && properties.is_object() && !properties.empty()) ok = writeProperties(temporary, properties, error);
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temporary, file, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temporary, ec);
+    return ok ? fail(error, "cannot move the file into place") : false;
+  }
+  return true;
+}
+
+}  // namespace img

@@ -1,0 +1,24 @@
+#pragma once
+// Writing bitmaps as JPEG, PNG or TIFF files, with a properties dictionary and an sRGB
+// profile embedded. Files are written whole to a temporary name and renamed into place,
+// so a failed write never leaves a half file under the final name.
+#include <filesystem>
+#include <string>
+
+#include "platform/image/Bitmap.h"
+#include "platform/image/io/ImageProperties.h"
+
+namespace img {
+
+enum class WriteFormat { JPEG, PNG, TIFF };
+
+struct WriteOptions {
+  double quality = 0.9;             // JPEG, 0.0 to 1.0
+  bool optimizeForSharing = false;  // JPEG: sRGB with its profile embedded (always so here)
+  int tiffCompression = 5;          // TIFF compression code; 4 (two-level fax) on colour becomes 5 (LZW)
+};
+
+bool writeImage(const Bitmap& bitmap, const std::filesystem::path& file, WriteFormat format,
+                const Properties& properties, const WriteOptions& options = {}, std::string* error = nullptr);
+
+}  // namespace img

@@ -1,0 +1,82 @@
+// JPEG through libjpeg-turbo: colour, greyscale and CMYK/YCCK, with the embedded ICC profile.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "platform/image/io/Codecs.h"
+
+namespace img::codecs {
+namespace {
+
+// libjpeg reports errors by calling error_exit; we jump back out of the library.
+struct ErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void onError(j_common_ptr info) {
+  auto* e = reinterpret_cast<ErrorManager*>(info->err);
+  (*info->err->format_message)(info, e->message);
+  std::longjmp(e->jump, 1);
+}
+
+void onMessage(j_common_ptr, int) {}  // warnings (a premature end, say) are not errors
+
+// Adobe's marker says whether CMYK values are stored inverted.
+bool adobeInverted(jpeg_decompress_struct& jpeg) {
+  return jpeg.saw_Adobe_marker != 0;
+}
+
+}  // namespace
+
+std::string decodeJpeg(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out) {
+  jpeg_decompress_struct jpeg{};
+  ErrorManager errors{};
+  jpeg.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = onError;
+  errors.base.emit_message = onMessage;
+  // Everything that must be released after a jump lives outside the jump's reach.
+  std::string failure;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&jpeg);
+    return std::string("JPEG: ") + errors.message;
+  }
+  jpeg_create_decompress(&jpeg);
+  jpeg_mem_src(&jpeg, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_save_markers(&jpeg, JPEG_APP0 + 2, 0xFFFF);  // ICC profile chunks
+  jpeg_read_header(&jpeg, TRUE);
+
+  failure = checkSize(jpeg.image_width, jpeg.image_height, maxPixels);
+  if (!failure.empty()) {
+    jpeg_destroy_decompress(&jpeg);
+    return failure;
+  }
+  JOCTET* icc = nullptr;
+  unsigned int iccLength = 0;
+  if (jpeg_read_icc_profile(&jpeg, &icc, &iccLength)) {
+    out.iccProfile.assign(icc, icc + iccLength);
+    std::free(icc);
+  }
+  const bool cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
+  jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  jpeg_start_decompress(&jpeg);
+
+  out.width = static_cast<int>(jpeg.output_width);
+  out.height = static_cast<int>(jpeg.output_height);
+  out.bits = 8;
+  out.cmyk = cmyk;
+  out.adobeInverted = cmyk && adobeInverted(jpeg);
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+  while (jpeg.output_scanline < jpeg.output_height) {
+    JSAMPROW row = out.pixels.data() + static_cast<std::size_t>(jpeg.output_scanline) * out.width * 4;
+    jpeg_read_scanlines(&jpeg, &row, 1);
+  }
+  jpeg_finish_decompress(&jpeg);
+  jpeg_destroy_decompress(&jpeg);
+  return {};
+}
+
+}  // namespace img::codecs
