@@ -1,7 +1,7 @@
 # Two commands matter on a fresh machine: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan test run bench clean
+.PHONY: deps build build-asan test run bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +31,18 @@ bench: build
 	@./build/release/bench/orvane-bench --benchmark_min_time=0.2
 	@./build/release/bench/orvane-image-bench
 	@./build/release/bench/orvane-chain-memory
+	@./build/release/bench/orvane-jpeg-bench
+
+# libFuzzer over the image readers for FUZZ_SECONDS (not part of `make test`). Crashing
+# inputs land in build/fuzz/crashes; each one found becomes a case of the image tests.
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@mkdir -p build/fuzz/corpus build/fuzz/crashes
+	@cp -n tests/fuzz/corpus/* build/fuzz/corpus/ 2>/dev/null || true
+	./build/fuzz/tests/fuzz/image_reader_fuzzer build/fuzz/corpus -max_total_time=$(FUZZ_SECONDS) \
+	  -max_len=65536 -rss_limit_mb=4096 -artifact_prefix=build/fuzz/crashes/
 
 clean:
 	rm -rf build

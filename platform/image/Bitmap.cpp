@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/image/PixelMemory.h"
+
 namespace img {
 namespace {
 // 2^31 bytes per row and 2^34 bytes in all keep every offset computation far from overflow.
@@ -16,8 +18,8 @@ Bitmap Bitmap::make(int width, int height, PixelFormat format, ColorSpace colorS
   if (width <= 0 || height <= 0) return b;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel(format);
   if (rowBytes > kMaxBytes / static_cast<std::size_t>(height)) return b;
-  auto storage = std::make_shared<std::vector<std::uint8_t>>(rowBytes * static_cast<std::size_t>(height), 0);
-  std::uint8_t* pixels = storage->data();
+  std::shared_ptr<std::uint8_t[]> storage = allocatePictureBytes(rowBytes * static_cast<std::size_t>(height));
+  std::uint8_t* pixels = storage.get();
   return wrap(pixels, width, height, rowBytes, format, colorSpace, std::move(storage));
 }
 

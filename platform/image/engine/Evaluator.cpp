@@ -4,6 +4,8 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <functional>
 
 namespace img::engine {
@@ -13,7 +15,17 @@ namespace {
 constexpr std::int64_t kTileWidth = 256;
 constexpr std::int64_t kTileHeight = 64;
 
-float toHalfAndBack(float v) { return static_cast<float>(static_cast<_Float16>(v)); }
+// The nearest 16-bit float (ties to even), back as a float: 11 significant bits, the
+// largest finite value 65504, steps of 2^-24 below the smallest normal.
+float toHalfAndBack(float v) {
+  const float a = std::fabs(v);
+  if (!std::isfinite(v)) return v;
+  if (a >= 65520.0f) return std::copysign(std::numeric_limits<float>::infinity(), v);
+  if (a < 6.103515625e-05f) return std::copysign(std::nearbyint(a * 16777216.0f) / 16777216.0f, v);
+  int exponent = 0;
+  const float mantissa = std::frexp(a, &exponent);
+  return std::copysign(std::ldexp(std::nearbyint(mantissa * 2048.0f) / 2048.0f, exponent), v);
+}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/PixelMemory.h"
 #include "platform/image/io/ImageFile.h"
 
 namespace img::codecs {
@@ -14,7 +15,7 @@ namespace img::codecs {
 struct RawPicture {
   int width = 0, height = 0;
   int bits = 8;
-  std::vector<std::uint8_t> pixels;  // width · height · 4 · (bits / 8) bytes
+  PictureBytes pixels;  // width · height · 4 · (bits / 8) bytes
   std::vector<std::uint8_t> iccProfile;
   bool premultiplied = false;  // libtiff's RGBA reader hands out associated alpha
   bool cmyk = false;       // JPEG CMYK/YCCK before conversion (pixels then hold CMYK)

@@ -38,19 +38,17 @@ Bitmap toBitmap(const codecs::RawPicture& p) {
     }
     return b;
   }
-  Bitmap b = Bitmap::make(p.width, p.height, PixelFormat::RGBA8, ColorSpace::SRGB);
+  // 8-bit pictures keep the decoder's memory: premultiplied in place and wrapped.
   const std::size_t rowBytes = std::size_t(p.width) * 4;
-  for (int y = 0; y < p.height; ++y) {
-    std::uint8_t* row = b.row(y);
-    std::memcpy(row, p.pixels.data() + rowBytes * y, rowBytes);
-    if (p.premultiplied) continue;
-    for (std::size_t i = 0; i < rowBytes; i += 4) {
-      const unsigned a = row[i + 3];
+  std::uint8_t* pixels = const_cast<std::uint8_t*>(p.pixels.data());
+  if (!p.premultiplied) {
+    for (std::size_t i = 0; i < p.pixels.size(); i += 4) {
+      const unsigned a = pixels[i + 3];
       if (a == 255) continue;
-      for (int c = 0; c < 3; ++c) row[i + c] = std::uint8_t((row[i + c] * a + 127) / 255);
+      for (int c = 0; c < 3; ++c) pixels[i + c] = std::uint8_t((pixels[i + c] * a + 127) / 255);
     }
   }
-  return b;
+  return Bitmap::wrap(pixels, p.width, p.height, rowBytes, PixelFormat::RGBA8, ColorSpace::SRGB, p.pixels.storage());
 }
 
 }  // namespace
@@ -104,9 +102,12 @@ std::optional<DecodedImage> readImage(std::span<const std::uint8_t> data, std::s
 
 std::optional<DecodedImage> readImage(const std::filesystem::path& file, std::string* error,
                                       const ReadOptions& options) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return fail(error, "cannot open " + file.string()), std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes(std::size_t(in.tellg()));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+    return fail(error, "cannot read " + file.string()), std::nullopt;
   return readImage(std::span<const std::uint8_t>(bytes), error, options);
 }
 

@@ -259,9 +259,12 @@ std::optional<Properties> imageProperties(std::span<const std::uint8_t> data, st
 }
 
 std::optional<Properties> imageProperties(const std::filesystem::path& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return fail(error, "cannot open " + file.string()), std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes(std::size_t(in.tellg()));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+    return fail(error, "cannot read " + file.string()), std::nullopt;
   return imageProperties(std::span<const std::uint8_t>(bytes), error);
 }
 

@@ -9,10 +9,13 @@
 namespace img::codecs {
 namespace {
 
+// Everything the decoding needs lives here, created before libpng can jump out, so an
+// error in the middle of the picture frees it all as the function returns.
 struct Reader {
   std::span<const std::uint8_t> data;
   std::size_t offset = 0;
   std::string message;
+  std::vector<png_bytep> rows;
 };
 
 void readBytes(png_structp png, png_bytep into, png_size_t length) {
@@ -78,9 +81,9 @@ std::string decodePng(std::span<const std::uint8_t> data, std::int64_t maxPixels
     return "PNG: unexpected row layout";
   }
   out.pixels.resize(rowBytes * height);
-  std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = out.pixels.data() + rowBytes * y;
-  png_read_image(png, rows.data());
+  reader.rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) reader.rows[y] = out.pixels.data() + rowBytes * y;
+  png_read_image(png, reader.rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return {};

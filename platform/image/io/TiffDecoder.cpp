@@ -46,7 +46,7 @@ void onWarning(const char*, const char*, va_list) {}
 
 std::string read16(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint16_t samples, RawPicture& out) {
   out.bits = 16;
-  out.pixels.assign(std::size_t(width) * height * 8, 0);
+  out.pixels.resize(std::size_t(width) * height * 8);
   std::vector<std::uint16_t> line(std::size_t(TIFFScanlineSize(tiff)) / 2 + 1);
   auto* dst = reinterpret_cast<std::uint16_t*>(out.pixels.data());
   for (std::uint32_t y = 0; y < height; ++y) {

@@ -274,3 +274,33 @@ TEST(ImageFiles, PropertiesOfAPlainPng) {
   EXPECT_EQ((*p)["DPIWidth"], 72.0);
   EXPECT_EQ((*p)["Orientation"], 1);
 }
+
+// Inputs the fuzzer found that once went wrong; each must now fail cleanly.
+TEST(ImageFiles, InputsTheFuzzerFound) {
+  const auto decode64 = [](const std::string& text) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    Bytes out;
+    int bits = 0, value = 0;
+    for (char c : text) {
+      const auto at = alphabet.find(c);
+      if (at == std::string::npos) continue;
+      value = value << 6 | int(at);
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        out.push_back(std::uint8_t(value >> bits & 0xFF));
+      }
+    }
+    return out;
+  };
+  const char* found[] = {
+      // A PNG whose image data ends early: the row table leaked when libpng jumped out.
+      "iVBORw0KGgoAAAANSUhEUgAAAAYAAAAFEAYAAAA2yEGlAAAAF0lEQVQImWNkYJCTs7GJimIhEjANAwAAcAgDkoyBrlIAAAAASUVOAESuQmCC",
+  };
+  for (const char* input : found) {
+    const Bytes data = decode64(input);
+    std::string error;
+    EXPECT_FALSE(img::readImage(bytes(data), &error)) << input;
+    EXPECT_FALSE(error.empty());
+  }
+}

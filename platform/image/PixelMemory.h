@@ -1,0 +1,34 @@
+#pragma once
+// Memory for whole pictures. Large blocks come straight from the system as zeroed pages,
+// in huge pages where the kernel offers them, so that a 24-megapixel picture costs a few
+// dozen page faults rather than tens of thousands, and no separate clearing pass.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace img {
+
+// `bytes` of zeroed memory, aligned for any pixel type.
+std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes);
+
+// A growable byte block on that memory (for decoders that learn the size late).
+class PictureBytes {
+ public:
+  void resize(std::size_t bytes) {
+    storage_ = allocatePictureBytes(bytes);
+    size_ = bytes;
+  }
+  std::uint8_t* data() { return storage_.get(); }
+  const std::uint8_t* data() const { return storage_.get(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::uint8_t& operator[](std::size_t i) { return storage_[i]; }
+  const std::uint8_t& operator[](std::size_t i) const { return storage_[i]; }
+  const std::shared_ptr<std::uint8_t[]>& storage() const { return storage_; }
+
+ private:
+  std::shared_ptr<std::uint8_t[]> storage_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace img
