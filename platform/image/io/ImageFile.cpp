@@ -100,15 +100,21 @@ std::optional<DecodedImage> readImage(std::span<const std::uint8_t> data, std::s
   return out;
 }
 
-std::optional<DecodedImage> readImage(const std::filesystem::path& file, std::string* error,
-                                      const ReadOptions& options) {
+std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::path& file, std::string* error) {
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return fail(error, "cannot open " + file.string()), std::nullopt;
   std::vector<std::uint8_t> bytes(std::size_t(in.tellg()));
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
     return fail(error, "cannot read " + file.string()), std::nullopt;
-  return readImage(std::span<const std::uint8_t>(bytes), error, options);
+  return bytes;
+}
+
+std::optional<DecodedImage> readImage(const std::filesystem::path& file, std::string* error,
+                                      const ReadOptions& options) {
+  const auto bytes = readFileBytes(file, error);
+  if (!bytes) return std::nullopt;
+  return readImage(std::span<const std::uint8_t>(*bytes), error, options);
 }
 
 Bitmap orientedUpright(const Bitmap& bitmap, int orientation) {

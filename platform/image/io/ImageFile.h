@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/image/Bitmap.h"
 
@@ -37,6 +38,9 @@ std::optional<DecodedImage> readImage(std::span<const std::uint8_t> data, std::s
                                       const ReadOptions& options = {});
 std::optional<DecodedImage> readImage(const std::filesystem::path& file, std::string* error = nullptr,
                                       const ReadOptions& options = {});
+
+// The whole file, or nothing (and `error`) when it cannot be read.
+std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::path& file, std::string* error);
 
 // The bitmap turned upright from its EXIF orientation (all eight cases, exact pixel moves).
 Bitmap orientedUpright(const Bitmap& bitmap, int orientation);

@@ -259,13 +259,9 @@ std::optional<Properties> imageProperties(std::span<const std::uint8_t> data, st
 }
 
 std::optional<Properties> imageProperties(const std::filesystem::path& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return fail(error, "cannot open " + file.string()), std::nullopt;
-  std::vector<std::uint8_t> bytes(std::size_t(in.tellg()));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
-    return fail(error, "cannot read " + file.string()), std::nullopt;
-  return imageProperties(std::span<const std::uint8_t>(bytes), error);
+  const auto bytes = readFileBytes(file, error);
+  if (!bytes) return std::nullopt;
+  return imageProperties(std::span<const std::uint8_t>(*bytes), error);
 }
 
 int orientationOf(std::span<const std::uint8_t> data) {
