@@ -1,0 +1,83 @@
+// filmgen: makes Orvane's film look-up images and the film catalogue from films.json.
+//   filmgen luts --definitions films.json --out DIR
+// writes DIR/lookup.png (the identity), one look-up image per film and DIR/FreeLookups.txt.
+#include <tbb/parallel_for.h>
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <iostream>
+
+#include "catalog/JsonRecord.h"
+#include "catalog/QELFilm.h"
+#include "platform/foundation/DurableFile.h"
+#include "tools/filmgen/FilmDefinitions.h"
+#include "tools/filmgen/LookupImage.h"
+
+namespace {
+
+// The catalogue the editor reads, from the same definitions as the images.
+orvane::QELFilmCategoryContainer catalogue(const filmgen::FilmSet& set) {
+  orvane::QELFilmCategoryContainer out;
+  for (const auto& [number, label] : set.categories) {
+    orvane::QELFilmCategory category;
+    category.filterCategory = number;
+    for (const filmgen::FilmDefinition& f : set.films) {
+      if (f.category != number) continue;
+      if (category.qelFilmPacks.empty() || category.qelFilmPacks.back().name != f.pack) {
+        category.qelFilmPacks.push_back({f.pack, {}});
+        if (category.qelFilmPacks.size() == 1) {
+          // The no-film entry heads the category's first pack.
+          category.qelFilmPacks.back().qelFilms.push_back(
+              {"None", "no film", "lookup.png", "none-" + std::to_string(number), true, true});
+        }
+      }
+      auto& films = category.qelFilmPacks.back().qelFilms;
+      films.push_back({f.name, f.look, f.file, f.id, false, films.empty()});
+    }
+    out.qelFilmCategories.push_back(std::move(category));
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"filmgen: Orvane's film look-up images and film catalogue"};
+  std::string definitions, outDir;
+  auto* luts = app.add_subcommand("luts", "Write lookup.png, every film's look-up image and FreeLookups.txt");
+  luts->add_option("--definitions", definitions, "The film definitions (films.json)")->required();
+  luts->add_option("--out", outDir, "The folder to write into")->required();
+  app.require_subcommand(1);
+  CLI11_PARSE(app, argc, argv);
+
+  std::string error;
+  const auto set = filmgen::loadFilmSet(definitions, &error);
+  if (!set) {
+    std::cerr << "filmgen: " << error << "\n";
+    return 1;
+  }
+  std::filesystem::create_directories(outDir);
+  const std::filesystem::path out(outDir);
+  if (!filmgen::writePng(out / "lookup.png", filmgen::makeLookupImage(nullptr), filmgen::kImageSide,
+                         filmgen::kImageSide, &error)) {
+    std::cerr << "filmgen: " << error << "\n";
+    return 1;
+  }
+  std::atomic<bool> ok{true};
+  tbb::parallel_for(std::size_t(0), set->films.size(), [&](std::size_t i) {
+    const filmgen::FilmModel model(set->films[i].parameters);
+    std::string why;
+    if (!filmgen::writePng(out / set->films[i].file, filmgen::makeLookupImage(&model), filmgen::kImageSide,
+                           filmgen::kImageSide, &why)) {
+      std::cerr << "filmgen: " << why << "\n";
+      ok = false;
+    }
+  });
+  const std::string text = orvane::json::toJson(catalogue(*set)).dump(2) + "\n";
+  if (foundation::writeFileDurably(out / "FreeLookups.txt", text)) {
+    std::cerr << "filmgen: cannot write FreeLookups.txt\n";
+    return 1;
+  }
+  std::cout << "filmgen: wrote " << set->films.size() << " films, lookup.png and FreeLookups.txt to " << outDir << "\n";
+  return ok ? 0 : 1;
+}
