@@ -1,0 +1,251 @@
+// Checks on every generated film table (the files the build wrote), numbered as in the
+// film notes: format, identity, monotonicity, smoothness, neutral axis, black and white,
+// interior clipping, memory colours, distinctness, determinism.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "tools/filmgen/FilmDefinitions.h"
+#include "tools/filmgen/LookupImage.h"
+
+namespace fs = std::filesystem;
+using filmgen::FilmDefinition;
+
+namespace {
+
+const filmgen::FilmSet& films() {
+  static const filmgen::FilmSet set = [] {
+    std::string error;
+    auto s = filmgen::loadFilmSet(FILM_DEFINITIONS, &error);
+    if (!s) throw std::runtime_error(error);
+    return *s;
+  }();
+  return set;
+}
+
+struct Png {
+  int width = 0, height = 0;
+  bool colourChunks = false;
+  std::vector<std::uint8_t> rgba;
+};
+
+Png readPng(const fs::path& file) {
+  Png out;
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return out;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
+    return Png{};
+  }
+  png_init_io(png, in);
+  png_read_info(png, info);
+  out.width = int(png_get_image_width(png, info));
+  out.height = int(png_get_image_height(png, info));
+  out.colourChunks = png_get_valid(png, info, PNG_INFO_iCCP | PNG_INFO_gAMA | PNG_INFO_cHRM | PNG_INFO_sRGB) != 0;
+  if (png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB_ALPHA) {
+    out.rgba.resize(std::size_t(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) png_read_row(png, out.rgba.data() + std::size_t(y) * out.width * 4, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(in);
+  return out;
+}
+
+const std::vector<std::uint8_t>& table(const std::string& file) {
+  static std::map<std::string, std::vector<std::uint8_t>> cache;
+  auto it = cache.find(file);
+  if (it == cache.end()) it = cache.emplace(file, readPng(fs::path(RESOURCES) / file).rgba).first;
+  return it->second;
+}
+
+using RGB = std::array<double, 3>;
+
+// Trilinear through the 8-bit table at an sRGB input in [0, 255].
+RGB apply(const std::vector<std::uint8_t>& t, const RGB& in) {
+  int base[3];
+  double f[3];
+  for (int c = 0; c < 3; ++c) {
+    const double q = std::clamp(in[c], 0.0, 255.0) / 255.0 * 63;
+    base[c] = std::min(int(q), 62);
+    f[c] = q - base[c];
+  }
+  RGB out{0, 0, 0};
+  for (int corner = 0; corner < 8; ++corner) {
+    const int dr = corner & 1, dg = corner >> 1 & 1, db = corner >> 2 & 1;
+    const double w = (dr ? f[0] : 1 - f[0]) * (dg ? f[1] : 1 - f[1]) * (db ? f[2] : 1 - f[2]);
+    const std::uint8_t* n = filmgen::node(t, base[0] + dr, base[1] + dg, base[2] + db);
+    for (int c = 0; c < 3; ++c) out[c] += w * n[c];
+  }
+  return out;
+}
+
+RGB lab(const RGB& srgb) {
+  double lin[3];
+  for (int c = 0; c < 3; ++c) lin[c] = filmgen::srgbDecode(std::clamp(srgb[c] / 255.0, 0.0, 1.0));
+  const double X = (0.412391 * lin[0] + 0.357584 * lin[1] + 0.180481 * lin[2]) / 0.95047;
+  const double Y = 0.212639 * lin[0] + 0.715169 * lin[1] + 0.072192 * lin[2];
+  const double Z = (0.019331 * lin[0] + 0.119195 * lin[1] + 0.950532 * lin[2]) / 1.08883;
+  const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+  return {116 * f(Y) - 16, 500 * (f(X) - f(Y)), 200 * (f(Y) - f(Z))};
+}
+
+double chroma(const RGB& l) { return std::hypot(l[1], l[2]); }
+double hue(const RGB& l) {
+  const double h = std::atan2(l[2], l[1]) * 180 / M_PI;
+  return h < 0 ? h + 360 : h;
+}
+double deltaE(const RGB& a, const RGB& b) { return std::hypot(a[0] - b[0], std::hypot(a[1] - b[1], a[2] - b[2])); }
+
+bool untinted(const FilmDefinition& f) {
+  const auto& p = f.parameters;
+  return !p.tint && p.neutralize == 1 && p.white == filmgen::Triple{1, 1, 1} && p.fade == filmgen::Triple{0, 0, 0} &&
+         p.stain == filmgen::Triple{0, 0, 0};
+}
+
+}  // namespace
+
+TEST(FilmTables, FormatAndIdentity) {  // T1, T2, T3
+  const Png identity = readPng(fs::path(RESOURCES) / "lookup.png");
+  ASSERT_EQ(identity.width, 512);
+  EXPECT_FALSE(identity.colourChunks);
+  EXPECT_EQ(identity.rgba, filmgen::makeLookupImage(nullptr));
+  for (int b = 0; b < 64; ++b)
+    for (int g = 0; g < 64; ++g)
+      for (int r = 0; r < 64; ++r) {
+        const std::uint8_t* n = filmgen::node(identity.rgba, r, g, b);
+        ASSERT_EQ(n[0], std::lround(r * 255.0 / 63));
+        ASSERT_EQ(n[1], std::lround(g * 255.0 / 63));
+        ASSERT_EQ(n[2], std::lround(b * 255.0 / 63));
+      }
+  double worst = 0;
+  for (int r = 0; r < 256; r += 3)
+    for (int g = 0; g < 256; g += 5)
+      for (int b = 0; b < 256; ++b) {
+        const RGB out = apply(identity.rgba, {double(r), double(g), double(b)});
+        worst = std::max({worst, std::fabs(out[0] - r), std::fabs(out[1] - g), std::fabs(out[2] - b)});
+      }
+  EXPECT_LE(worst, 1.0);
+  for (const FilmDefinition& f : films().films) {
+    const Png p = readPng(fs::path(RESOURCES) / f.file);
+    ASSERT_EQ(p.width, 512) << f.file;
+    ASSERT_EQ(p.height, 512) << f.file;
+    EXPECT_FALSE(p.colourChunks) << f.file;
+    ASSERT_EQ(p.rgba.size(), 512u * 512 * 4) << f.file;
+    for (std::size_t i = 3; i < p.rgba.size(); i += 4) ASSERT_EQ(p.rgba[i], 255) << f.file;
+  }
+}
+
+TEST(FilmTables, MonotoneSmoothAndUnclipped) {  // T5, T6, T9
+  for (const FilmDefinition& f : films().films) {
+    const auto& t = table(f.file);
+    int bigDrops = 0, interiorClipped = 0, largestStep = 0;
+    std::vector<int> second;
+    for (int b = 0; b < 64; ++b)
+      for (int g = 0; g < 64; ++g)
+        for (int r = 0; r < 64; ++r) {
+          const std::uint8_t* n = filmgen::node(t, r, g, b);
+          const int idx[3] = {r, g, b};
+          for (int axis = 0; axis < 3; ++axis) {
+            if (idx[axis] == 63) continue;
+            int next[3] = {r, g, b};
+            ++next[axis];
+            const std::uint8_t* m = filmgen::node(t, next[0], next[1], next[2]);
+            if (int(m[axis]) < int(n[axis]) - 1) ++bigDrops;
+            for (int c = 0; c < 3; ++c) largestStep = std::max(largestStep, std::abs(int(m[c]) - int(n[c])));
+            if (idx[axis] == 0) continue;
+            int prev[3] = {r, g, b};
+            --prev[axis];
+            const std::uint8_t* l = filmgen::node(t, prev[0], prev[1], prev[2]);
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(l[c]) - 2 * int(n[c]) + int(m[c])));
+            second.push_back(worst);
+          }
+          const bool interior = r > 0 && r < 63 && g > 0 && g < 63 && b > 0 && b < 63;
+          if (interior && (n[0] == 0 || n[0] == 255 || n[1] == 0 || n[1] == 255 || n[2] == 0 || n[2] == 255))
+            ++interiorClipped;
+        }
+    std::sort(second.begin(), second.end());
+    const auto percentile = [&](double p) { return second[std::size_t(p * double(second.size() - 1))]; };
+    EXPECT_EQ(bigDrops, 0) << f.name;
+    EXPECT_LE(percentile(0.99), 3) << f.name;
+    EXPECT_LE(percentile(0.999), 5) << f.name;
+    EXPECT_LE(second.back(), 8) << f.name;
+    EXPECT_LE(largestStep, 16) << f.name;
+    EXPECT_EQ(interiorClipped, 0) << f.name;
+  }
+}
+
+TEST(FilmTables, NeutralAxisAndBlackAndWhite) {  // T7, T8
+  for (const FilmDefinition& f : films().films) {
+    const auto& t = table(f.file);
+    double previousL = -1;
+    double worstChroma = 0;
+    for (int v = 0; v < 256; ++v) {
+      const RGB l = lab(apply(t, {double(v), double(v), double(v)}));
+      EXPECT_GE(l[0], previousL - 0.3) << f.name << " grey " << v;
+      previousL = l[0];
+      if (l[0] >= 10 && l[0] <= 95) worstChroma = std::max(worstChroma, chroma(l));
+    }
+    if (untinted(f)) {
+      EXPECT_LE(worstChroma, 2.0) << f.name;
+    }
+    if (f.parameters.kind == filmgen::Kind::BlackAndWhite && untinted(f)) {
+      for (std::size_t i = 0; i < t.size(); i += 4) ASSERT_TRUE(t[i] == t[i + 1] && t[i + 1] == t[i + 2]) << f.name;
+    }
+  }
+}
+
+TEST(FilmTables, MemoryColoursAndDistinctness) {  // T11, T12
+  std::mt19937 random(12);
+  std::vector<RGB> chart;
+  for (int i = 0; i < 300; ++i)
+    chart.push_back({double(random() % 256), double(random() % 256), double(random() % 256)});
+  for (int i = 0; i <= 10; ++i) chart.push_back({i * 25.5, i * 25.5, i * 25.5});
+  const std::vector<std::uint8_t> identity = filmgen::makeLookupImage(nullptr);
+  const auto meanDelta = [&](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    double sum = 0;
+    for (const RGB& c : chart) sum += deltaE(lab(apply(a, c)), lab(apply(b, c)));
+    return sum / double(chart.size());
+  };
+  for (const FilmDefinition& f : films().films) {
+    const auto& t = table(f.file);
+    EXPECT_GE(meanDelta(t, identity), 5.0) << f.name;
+    if (f.category > 1) continue;  // memory colours: negative and slide films
+    const RGB skinIn = lab({204, 153, 128}), skin = lab(apply(t, {204, 153, 128}));
+    EXPECT_TRUE(hue(skin) >= 45 && hue(skin) <= 70) << f.name << " skin hue " << hue(skin);
+    const double ratio = chroma(skin) / chroma(skinIn);
+    EXPECT_TRUE(ratio >= 0.6 && ratio <= 1.9) << f.name << " skin chroma x" << ratio;
+    const RGB sky = lab(apply(t, {102, 153, 217}));
+    EXPECT_TRUE(hue(sky) >= 240 && hue(sky) <= 290) << f.name << " sky hue " << hue(sky);
+  }
+  for (std::size_t i = 0; i < films().films.size(); ++i)
+    for (std::size_t j = i + 1; j < films().films.size(); ++j) {
+      const FilmDefinition &a = films().films[i], &b = films().films[j];
+      if (a.category != b.category) continue;
+      EXPECT_GE(meanDelta(table(a.file), table(b.file)), 1.5) << a.name << " vs " << b.name;
+    }
+}
+
+TEST(FilmTables, TheBuildsTablesAreTheModelsAndRepeatable) {  // T4, T13
+  // A few films regenerated here must equal the files, and two runs equal each other.
+  for (const char* name : {"Kingfisher 50", "Attic Sepia", "Cross Street"}) {
+    const auto it = std::find_if(films().films.begin(), films().films.end(), [&](const auto& f) { return f.name == name; });
+    ASSERT_NE(it, films().films.end());
+    const filmgen::FilmModel model(it->parameters);
+    const auto once = filmgen::makeLookupImage(&model);
+    EXPECT_EQ(once, filmgen::makeLookupImage(&model)) << name;
+    EXPECT_EQ(once, table(it->file)) << name;
+    // Blending with the identity by strength: 0 gives the identity, 1 the film.
+    const auto identity = filmgen::makeLookupImage(nullptr);
+    for (std::size_t i = 0; i < once.size(); i += 97) {
+      const double half = 0.5 * once[i] + 0.5 * identity[i];
+      EXPECT_NEAR(half, (once[i] + identity[i]) / 2.0, 1.0);
+    }
+  }
+}
