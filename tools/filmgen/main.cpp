@@ -10,7 +10,9 @@
 #include "catalog/JsonRecord.h"
 #include "catalog/QELFilm.h"
 #include "platform/foundation/DurableFile.h"
+#include "tools/filmgen/DustTextures.h"
 #include "tools/filmgen/FilmDefinitions.h"
+#include "tools/filmgen/Glyphs.h"
 #include "tools/filmgen/LookupImage.h"
 
 namespace {
@@ -41,14 +43,51 @@ orvane::QELFilmCategoryContainer catalogue(const filmgen::FilmSet& set) {
 
 }  // namespace
 
+bool writeDust(const std::filesystem::path& out) {
+  std::atomic<bool> ok{true};
+  const auto& recipes = filmgen::dustRecipes();
+  tbb::parallel_for(std::size_t(0), recipes.size(), [&](std::size_t i) {
+    std::string why;
+    const auto pixels = filmgen::dustPixels(filmgen::makeDustTexture(recipes[i]));
+    if (!filmgen::writePng(out / recipes[i].file, pixels, filmgen::kDustSide, filmgen::kDustSide, &why)) {
+      std::cerr << "filmgen: " << why << "\n";
+      ok = false;
+    }
+  });
+  return ok;
+}
+
 int main(int argc, char** argv) {
-  CLI::App app{"filmgen: Orvane's film look-up images and film catalogue"};
+  CLI::App app{"filmgen: Orvane's film look-up images, film catalogue, dust textures and date-stamp glyphs"};
   std::string definitions, outDir;
   auto* luts = app.add_subcommand("luts", "Write lookup.png, every film's look-up image and FreeLookups.txt");
   luts->add_option("--definitions", definitions, "The film definitions (films.json)")->required();
   luts->add_option("--out", outDir, "The folder to write into")->required();
+  auto* dust = app.add_subcommand("dust", "Write the twenty dust and scratches textures");
+  dust->add_option("--out", outDir, "The folder to write into")->required();
+  auto* glyphs = app.add_subcommand("glyphs", "Write the nineteen date-stamp glyphs");
+  glyphs->add_option("--out", outDir, "The folder to write into")->required();
   app.require_subcommand(1);
   CLI11_PARSE(app, argc, argv);
+
+  if (*glyphs) {
+    std::filesystem::create_directories(outDir);
+    std::string why;
+    for (const filmgen::Glyph& g : filmgen::makeGlyphs())
+      if (!filmgen::writePng(std::filesystem::path(outDir) / (g.name + ".png"), g.rgba, g.width, g.height, &why)) {
+        std::cerr << "filmgen: " << why << "\n";
+        return 1;
+      }
+    std::cout << "filmgen: wrote 19 date-stamp glyphs to " << outDir << "\n";
+    return 0;
+  }
+
+  if (*dust) {
+    std::filesystem::create_directories(outDir);
+    if (!writeDust(outDir)) return 1;
+    std::cout << "filmgen: wrote " << filmgen::dustRecipes().size() << " dust textures to " << outDir << "\n";
+    return 0;
+  }
 
   std::string error;
   const auto set = filmgen::loadFilmSet(definitions, &error);
