@@ -120,8 +120,11 @@ nlohmann::json valueOf(const Exiv2::Metadatum& m, Kind kind, std::string_view na
     case Kind::Numbers: {
       nlohmann::json a = nlohmann::json::array();
       if (m.typeId() == Exiv2::undefined && name == "ExifVersion") {
-        for (char c : m.toString()) // "0231" -> [2, 3, 1]
+        // Four ASCII digits, "0231" -> [2, 3, 1].
+        for (long i = 0; i < m.count(); ++i) {
+          const long c = m.toLong(i);
           if (c >= '0' && c <= '9') a.push_back(c - '0');
+        }
         if (!a.empty() && a[0] == 0) a.erase(0);
         return a;
       }

@@ -43,11 +43,17 @@ std::string exifText(const Exiv2::ExifKey& key, std::string_view name, const nlo
     return std::to_string(std::llround(x.get<double>()));
   };
   if (v.is_array()) {
-    if (name == "ExifVersion") {  // [2, 3, 1] -> "0231"
+    if (name == "ExifVersion") {  // [2, 3, 1] -> the four ASCII bytes of "0231"
       std::string digits;
-      for (const auto& x : v) digits += std::to_string(x.get<int>());
+      for (const auto& x : v)
+        if (x.is_number()) digits += std::to_string(x.get<int>());
       if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-      return digits;
+      std::string bytes;
+      for (char c : digits.substr(0, 4)) {
+        if (!bytes.empty()) bytes += ' ';
+        bytes += std::to_string(int(c));
+      }
+      return bytes;
     }
     std::string joined;
     for (const auto& x : v) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <cstdlib>
 #include <random>
 
 #include "platform/image/io/ImageFile.h"
@@ -46,7 +47,8 @@ img::Bitmap gradient(int w, int h, bool translucent) {
 img::Properties exportProperties(int w, int h) {
   return {{"Orientation", 1},
           {"{TIFF}", {{"DateTime", "2026:12:13 15:30:00"}, {"Orientation", 1}, {"Make", "Orvane"}}},
-          {"{Exif}", {{"DateTimeOriginal", "2026:07:04 09:15:27"}, {"PixelXDimension", w}, {"PixelYDimension", h}}},
+          {"{Exif}",
+           {{"DateTimeOriginal", "2026:07:04 09:15:27"}, {"PixelXDimension", w}, {"PixelYDimension", h}, {"ExifVersion", {2, 3, 1}}}},
           {"{GPS}", {{"Latitude", 48.8584}, {"LatitudeRef", "N"}, {"Longitude", 2.2945}, {"LongitudeRef", "E"}}},
           {"{IPTC}",
            {{"Caption/Abstract", "Orvane - Gold 200"}, {"OriginatingProgram", "Orvane"}, {"ProgramVersion", "1.0"}}}};
@@ -86,6 +88,7 @@ TEST(ImageFiles, WrittenFilesReadBackWithPixelsAndMetadata) {
     EXPECT_EQ((*props)["{IPTC}"]["Caption/Abstract"], "Orvane - Gold 200");
     EXPECT_EQ((*props)["{IPTC}"]["ProgramVersion"], "1.0");
     EXPECT_EQ((*props)["{Exif}"]["DateTimeOriginal"], "2026:07:04 09:15:27");
+    EXPECT_EQ((*props)["{Exif}"]["ExifVersion"], nlohmann::json({2, 3, 1}));
     EXPECT_NEAR((*props)["{GPS}"]["Latitude"].get<double>(), 48.8584, 1e-4);
     EXPECT_NE((*props).value("ProfileName", "").find("sRGB"), std::string::npos) << c.name;
 
@@ -303,4 +306,27 @@ TEST(ImageFiles, InputsTheFuzzerFound) {
     EXPECT_FALSE(img::readImage(bytes(data), &error)) << input;
     EXPECT_FALSE(error.empty());
   }
+}
+
+// Real photographs made by other people, when ORVANE_TEST_MEDIA names a folder holding them.
+TEST(ImageFiles, RealPhotosTurnUprightAsExpected) {
+  const char* dir = std::getenv("ORVANE_TEST_MEDIA");
+  if (!dir || !fs::exists(fs::path(dir) / "bug725582-testrotate.jpg")) GTEST_SKIP() << "no real media";
+  const auto rotated = img::readImage(fs::path(dir) / "bug725582-testrotate.jpg");
+  const auto expected = img::readImage(fs::path(dir) / "bug725582-testrotate.png");
+  ASSERT_TRUE(rotated && expected);
+  EXPECT_EQ(rotated->orientation, 6);
+  const img::Bitmap upright = img::orientedUpright(rotated->bitmap, rotated->orientation);
+  ASSERT_EQ(upright.width(), expected->bitmap.width());
+  ASSERT_EQ(upright.height(), expected->bitmap.height());
+  double total = 0;
+  for (int y = 0; y < upright.height(); ++y)
+    for (int x = 0; x < upright.width(); ++x)
+      for (int c = 0; c < 3; ++c) total += std::abs(int(upright.row(y)[4 * x + c]) - int(expected->bitmap.row(y)[4 * x + c]));
+  EXPECT_LT(total / (upright.width() * upright.height() * 3.0), 3.0);  // JPEG decoders differ a little
+  const auto properties = img::imageProperties(fs::path(dir) / "IMG_20191224_234846.jpg");
+  ASSERT_TRUE(properties);
+  EXPECT_EQ((*properties)["{Exif}"]["DateTimeOriginal"], "2019:12:24 23:48:46");
+  EXPECT_TRUE((*properties)["{GPS}"].contains("Latitude"));
+  EXPECT_FALSE(img::readImage(fs::path(dir) / "park.heic"));  // cut short on purpose
 }
