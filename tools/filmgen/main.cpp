@@ -10,6 +10,8 @@
 #include "catalog/JsonRecord.h"
 #include "catalog/QELFilm.h"
 #include "platform/foundation/DurableFile.h"
+#include "platform/image/io/ImageFile.h"
+#include "tools/filmgen/ContactSheet.h"
 #include "tools/filmgen/DustTextures.h"
 #include "tools/filmgen/FilmDefinitions.h"
 #include "tools/filmgen/Glyphs.h"
@@ -65,11 +67,48 @@ int main(int argc, char** argv) {
   luts->add_option("--out", outDir, "The folder to write into")->required();
   auto* dust = app.add_subcommand("dust", "Write the twenty dust and scratches textures");
   dust->add_option("--out", outDir, "The folder to write into")->required();
+  std::string photo, sheetFile;
+  auto* sheet = app.add_subcommand("sheet", "Write the contact sheet: every film on a chart and a photo");
+  sheet->add_option("--definitions", definitions, "The film definitions (films.json)")->required();
+  sheet->add_option("--out", sheetFile, "The PNG to write")->required();
+  sheet->add_option("--photo", photo, "A photograph to show besides the chart (a drawn scene without one)");
   auto* glyphs = app.add_subcommand("glyphs", "Write the nineteen date-stamp glyphs");
   glyphs->add_option("--out", outDir, "The folder to write into")->required();
   app.require_subcommand(1);
   CLI11_PARSE(app, argc, argv);
 
+  if (*sheet) {
+    std::string why;
+    const auto set = filmgen::loadFilmSet(definitions, &why);
+    if (!set) {
+      std::cerr << "filmgen: " << why << "\n";
+      return 1;
+    }
+    filmgen::Picture picture;
+    if (!photo.empty()) {
+      const auto decoded = img::readImage(std::filesystem::path(photo), &why);
+      if (!decoded) {
+        std::cerr << "filmgen: " << why << "\n";
+        return 1;
+      }
+      const img::Bitmap upright = img::orientedUpright(decoded->bitmap, decoded->orientation);
+      if (upright.format() != img::PixelFormat::RGBA8) {
+        std::cerr << "filmgen: the photo must be an 8-bit picture\n";
+        return 1;
+      }
+      picture.width = upright.width();
+      picture.height = upright.height();
+      for (int y = 0; y < upright.height(); ++y)
+        picture.rgba.insert(picture.rgba.end(), upright.row(y), upright.row(y) + std::size_t(upright.width()) * 4);
+    }
+    const filmgen::Picture out = filmgen::makeContactSheet(*set, picture);
+    if (!filmgen::writePng(sheetFile, out.rgba, out.width, out.height, &why)) {
+      std::cerr << "filmgen: " << why << "\n";
+      return 1;
+    }
+    std::cout << "filmgen: wrote the contact sheet " << sheetFile << "\n";
+    return 0;
+  }
   if (*glyphs) {
     std::filesystem::create_directories(outDir);
     std::string why;
