@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "tools/filmgen/DustTextures.h"
 #include "tools/filmgen/Glyphs.h"
@@ -16,13 +17,13 @@ namespace {
 // Channel 0 of an 8-bit RGBA PNG (empty when the file is not one).
 std::vector<std::uint8_t> readGrey(const fs::path& file, int& width, int& height, bool& equalChannels, bool& opaque) {
   std::vector<std::uint8_t> grey;
-  std::FILE* in = std::fopen(file.c_str(), "rb");
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(std::fopen(file.c_str(), "rb"), std::fclose);
+  std::FILE* in = closer.get();
   if (!in) return grey;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(in);
     return {};
   }
   png_init_io(png, in);
@@ -42,8 +43,6 @@ std::vector<std::uint8_t> readGrey(const fs::path& file, int& width, int& height
     }
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  const int closed = std::fclose(in);
-  (void)closed;
   return grey;
 }
 

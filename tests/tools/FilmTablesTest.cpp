@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <random>
+#include <set>
 
+#include "catalog/JsonRecord.h"
+#include "catalog/QELFilm.h"
 #include "tools/filmgen/FilmDefinitions.h"
 #include "tools/filmgen/LookupImage.h"
 
@@ -67,7 +71,7 @@ const std::vector<std::uint8_t>& table(const std::string& file) {
 using RGB = std::array<double, 3>;
 
 // Trilinear through the 8-bit table at an sRGB input in [0, 255].
-RGB apply(const std::vector<std::uint8_t>& t, const RGB& in) {
+RGB applyTable(const std::vector<std::uint8_t>& t, const RGB& in) {
   int base[3];
   double f[3];
   for (int c = 0; c < 3; ++c) {
@@ -127,7 +131,7 @@ TEST(FilmTables, FormatAndIdentity) {  // T1, T2, T3
   for (int r = 0; r < 256; r += 3)
     for (int g = 0; g < 256; g += 5)
       for (int b = 0; b < 256; ++b) {
-        const RGB out = apply(identity.rgba, {double(r), double(g), double(b)});
+        const RGB out = applyTable(identity.rgba, {double(r), double(g), double(b)});
         worst = std::max({worst, std::fabs(out[0] - r), std::fabs(out[1] - g), std::fabs(out[2] - b)});
       }
   EXPECT_LE(worst, 1.0);
@@ -187,7 +191,7 @@ TEST(FilmTables, NeutralAxisAndBlackAndWhite) {  // T7, T8
     double previousL = -1;
     double worstChroma = 0;
     for (int v = 0; v < 256; ++v) {
-      const RGB l = lab(apply(t, {double(v), double(v), double(v)}));
+      const RGB l = lab(applyTable(t, {double(v), double(v), double(v)}));
       EXPECT_GE(l[0], previousL - 0.3) << f.name << " grey " << v;
       previousL = l[0];
       if (l[0] >= 10 && l[0] <= 95) worstChroma = std::max(worstChroma, chroma(l));
@@ -210,18 +214,18 @@ TEST(FilmTables, MemoryColoursAndDistinctness) {  // T11, T12
   const std::vector<std::uint8_t> identity = filmgen::makeLookupImage(nullptr);
   const auto meanDelta = [&](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     double sum = 0;
-    for (const RGB& c : chart) sum += deltaE(lab(apply(a, c)), lab(apply(b, c)));
+    for (const RGB& c : chart) sum += deltaE(lab(applyTable(a, c)), lab(applyTable(b, c)));
     return sum / double(chart.size());
   };
   for (const FilmDefinition& f : films().films) {
     const auto& t = table(f.file);
     EXPECT_GE(meanDelta(t, identity), 5.0) << f.name;
     if (f.category > 1) continue;  // memory colours: negative and slide films
-    const RGB skinIn = lab({204, 153, 128}), skin = lab(apply(t, {204, 153, 128}));
+    const RGB skinIn = lab({204, 153, 128}), skin = lab(applyTable(t, {204, 153, 128}));
     EXPECT_TRUE(hue(skin) >= 45 && hue(skin) <= 70) << f.name << " skin hue " << hue(skin);
     const double ratio = chroma(skin) / chroma(skinIn);
     EXPECT_TRUE(ratio >= 0.6 && ratio <= 1.9) << f.name << " skin chroma x" << ratio;
-    const RGB sky = lab(apply(t, {102, 153, 217}));
+    const RGB sky = lab(applyTable(t, {102, 153, 217}));
     EXPECT_TRUE(hue(sky) >= 240 && hue(sky) <= 290) << f.name << " sky hue " << hue(sky);
   }
   for (std::size_t i = 0; i < films().films.size(); ++i)
@@ -248,4 +252,84 @@ TEST(FilmTables, TheBuildsTablesAreTheModelsAndRepeatable) {  // T4, T13
       EXPECT_NEAR(half, (once[i] + identity[i]) / 2.0, 1.0);
     }
   }
+}
+
+// Lab (D65) to sRGB codes, and whether the colour lies inside the sRGB cube.
+namespace {
+
+bool labToSrgb(const RGB& lab, RGB& out) {
+  const double fy = (lab[0] + 16) / 116, fx = fy + lab[1] / 500, fz = fy - lab[2] / 200;
+  const auto inv = [](double f) { return f * f * f > 0.008856 ? f * f * f : (f - 16.0 / 116) / 7.787; };
+  const double X = inv(fx) * 0.95047, Y = inv(fy), Z = inv(fz) * 1.08883;
+  const double lin[3] = {3.240970 * X - 1.537383 * Y - 0.498611 * Z, -0.969244 * X + 1.875968 * Y + 0.041555 * Z,
+                         0.055630 * X - 0.203977 * Y + 1.056972 * Z};
+  bool inside = true;
+  for (int c = 0; c < 3; ++c) {
+    inside = inside && lin[c] >= 0 && lin[c] <= 1;
+    out[c] = filmgen::srgbEncode(std::clamp(lin[c], 0.0, 1.0)) * 255;
+  }
+  return inside;
+}
+
+}  // namespace
+
+TEST(FilmTables, ChromaRampsStaySmooth) {  // T10
+  for (const FilmDefinition& f : films().films) {
+    const auto& t = table(f.file);
+    for (int h = 0; h < 24; ++h)
+      for (double L : {30.0, 50.0, 70.0}) {
+        const double angle = h * 15 * M_PI / 180;
+        // The largest chroma of this hue and lightness inside sRGB.
+        double lo = 0, hi = 200;
+        RGB rgb;
+        for (int i = 0; i < 40; ++i) {
+          const double mid = (lo + hi) / 2;
+          (labToSrgb({L, mid * std::cos(angle), mid * std::sin(angle)}, rgb) ? lo : hi) = mid;
+        }
+        labToSrgb({L, 0, 0}, rgb);
+        const RGB grey = lab(applyTable(t, rgb));
+        double previousDistance = 0, previousHue = 0;
+        for (int step = 1; step <= 32; ++step) {
+          const double C = lo * step / 32;
+          labToSrgb({L, C * std::cos(angle), C * std::sin(angle)}, rgb);
+          const RGB out = lab(applyTable(t, rgb));
+          const double da = out[1] - grey[1], db = out[2] - grey[2];
+          const double distance = std::hypot(da, db), hueAngle = std::atan2(db, da);
+          if (step > 1) {
+            const bool edge = step > 29;
+            EXPECT_GE(distance, previousDistance - (edge ? 8.0 : 1.5))
+                << f.name << " hue " << h * 15 << " L* " << L << " step " << step;
+            const double dH = 2 * std::sqrt(distance * previousDistance) * std::fabs(std::sin((hueAngle - previousHue) / 2));
+            EXPECT_LE(dH, edge ? 10.0 : 4.0) << f.name << " hue " << h * 15 << " L* " << L << " step " << step;
+          }
+          previousDistance = distance;
+          previousHue = hueAngle;
+        }
+      }
+  }
+}
+
+TEST(FilmTables, TheCatalogueNamesExistingImagesOnce) {
+  std::ifstream in(fs::path(RESOURCES) / "FreeLookups.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto catalogue = orvane::json::decode<orvane::QELFilmCategoryContainer>(text);
+  ASSERT_TRUE(catalogue);
+  ASSERT_EQ(catalogue->qelFilmCategories.size(), 5u);
+  std::set<std::string> ids;
+  std::size_t films = 0;
+  for (int k = 0; k < 5; ++k) {
+    const auto& category = catalogue->qelFilmCategories[std::size_t(k)];
+    EXPECT_EQ(category.filterCategory, k);
+    ASSERT_FALSE(category.qelFilmPacks.empty());
+    EXPECT_TRUE(category.qelFilmPacks.front().qelFilms.front().isNone) << "category " << k;
+    for (const auto& pack : category.qelFilmPacks) {
+      EXPECT_TRUE(pack.qelFilms.front().isFirstInPack);
+      for (const auto& film : pack.qelFilms) {
+        EXPECT_TRUE(ids.insert(film.lookupId).second) << film.lookupId;
+        EXPECT_TRUE(fs::exists(fs::path(RESOURCES) / film.lookupImageName)) << film.lookupImageName;
+        films += film.isNone ? 0 : 1;
+      }
+    }
+  }
+  EXPECT_GE(films, 45u);
 }
