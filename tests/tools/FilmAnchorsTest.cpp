@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "tests/tools/FilmSet.h"
 #include "tools/filmgen/FilmDefinitions.h"
 
 namespace {
@@ -62,15 +63,7 @@ const Anchor kAnchors[] = {
     {"Home Movie 66", {{46, 26, 33}, {79, 56, 64}, {143, 122, 128}, {243, 240, 234}, {249, 248, 241}}},
 };
 
-const filmgen::FilmSet& films() {
-  static const filmgen::FilmSet set = [] {
-    std::string error;
-    auto s = filmgen::loadFilmSet(FILM_DEFINITIONS, &error);
-    if (!s) throw std::runtime_error(error);
-    return *s;
-  }();
-  return set;
-}
+using film_tests::films;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "catalog/JsonRecord.h"
 #include "catalog/QELFilm.h"
+#include "tests/tools/FilmSet.h"
 #include "tools/filmgen/FilmDefinitions.h"
 #include "tools/filmgen/LookupImage.h"
 
@@ -20,15 +21,7 @@ using filmgen::FilmDefinition;
 
 namespace {
 
-const filmgen::FilmSet& films() {
-  static const filmgen::FilmSet set = [] {
-    std::string error;
-    auto s = filmgen::loadFilmSet(FILM_DEFINITIONS, &error);
-    if (!s) throw std::runtime_error(error);
-    return *s;
-  }();
-  return set;
-}
+using film_tests::films;
 
 struct Png {
   int width = 0, height = 0;
