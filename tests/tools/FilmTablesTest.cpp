@@ -82,6 +82,31 @@ RGB applyTable(const std::vector<std::uint8_t>& t, const RGB& in) {
   return out;
 }
 
+// The same look-up with tetrahedral interpolation, which some renderers use.
+RGB applyTetrahedral(const std::vector<std::uint8_t>& t, const RGB& in) {
+  int base[3];
+  double f[3];
+  for (int c = 0; c < 3; ++c) {
+    const double q = std::clamp(in[c], 0.0, 255.0) / 255.0 * 63;
+    base[c] = std::min(int(q), 62);
+    f[c] = q - base[c];
+  }
+  // Walk from the base corner to the far corner along the axes in order of their fractions.
+  int order[3] = {0, 1, 2};
+  std::sort(order, order + 3, [&](int a, int b) { return f[a] > f[b]; });
+  int corner[3] = {base[0], base[1], base[2]};
+  RGB out;
+  const std::uint8_t* previous = filmgen::node(t, corner[0], corner[1], corner[2]);
+  for (int c = 0; c < 3; ++c) out[c] = previous[c];
+  for (int k = 0; k < 3; ++k) {
+    ++corner[order[k]];
+    const std::uint8_t* next = filmgen::node(t, corner[0], corner[1], corner[2]);
+    for (int c = 0; c < 3; ++c) out[c] += f[order[k]] * (double(next[c]) - double(previous[c]));
+    previous = next;
+  }
+  return out;
+}
+
 RGB lab(const RGB& srgb) {
   double lin[3];
   for (int c = 0; c < 3; ++c) lin[c] = filmgen::srgbDecode(std::clamp(srgb[c] / 255.0, 0.0, 1.0));
@@ -121,8 +146,8 @@ TEST(FilmTables, FormatAndIdentity) {  // T1, T2, T3
         ASSERT_EQ(n[2], std::lround(b * 255.0 / 63));
       }
   double worst = 0;
-  for (int r = 0; r < 256; r += 3)
-    for (int g = 0; g < 256; g += 5)
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
       for (int b = 0; b < 256; ++b) {
         const RGB out = applyTable(identity.rgba, {double(r), double(g), double(b)});
         worst = std::max({worst, std::fabs(out[0] - r), std::fabs(out[1] - g), std::fabs(out[2] - b)});
@@ -191,9 +216,36 @@ TEST(FilmTables, NeutralAxisAndBlackAndWhite) {  // T7, T8
     }
     if (untinted(f)) {
       EXPECT_LE(worstChroma, 2.0) << f.name;
+    } else {
+      // Designed casts: the table keeps the float model's chroma on the grey axis.
+      const filmgen::FilmModel model(f.parameters);
+      for (int v = 0; v < 256; v += 5) {
+        const RGB table = lab(applyTable(t, {double(v), double(v), double(v)}));
+        const filmgen::Triple exact = model.apply({v / 255.0, v / 255.0, v / 255.0});
+        const RGB floatModel = lab({exact[0] * 255, exact[1] * 255, exact[2] * 255});
+        if (table[0] < 10 || table[0] > 95) continue;
+        EXPECT_NEAR(chroma(table), chroma(floatModel), 1.5) << f.name << " grey " << v;
+      }
     }
     if (f.parameters.kind == filmgen::Kind::BlackAndWhite && untinted(f)) {
       for (std::size_t i = 0; i < t.size(); i += 4) ASSERT_TRUE(t[i] == t[i + 1] && t[i + 1] == t[i + 2]) << f.name;
+      // Colours the film sees as equally bright come out as the same grey.
+      const auto& p = f.parameters;
+      double weights[3], sum = 0;
+      for (int c = 0; c < 3; ++c) sum += weights[c] = p.bw[c] * p.filt[c];
+      std::mt19937 random(8);
+      for (int k = 0; k < 200; ++k) {
+        const RGB colour{double(random() % 64), double(random() % 64), double(random() % 64)};
+        double exposure = 0;
+        for (int c = 0; c < 3; ++c) exposure += weights[c] / sum * filmgen::srgbDecode(colour[c] * 4.047619 / 255);
+        const double grey = filmgen::srgbEncode(exposure) * 63;
+        // Compare at nodes: the colour's node and the grey's position on the grey axis.
+        const std::uint8_t* n = filmgen::node(t, int(colour[0]), int(colour[1]), int(colour[2]));
+        const int g0 = std::min(int(grey), 62);
+        const double gf = grey - g0;
+        const double expected = (1 - gf) * filmgen::node(t, g0, g0, g0)[0] + gf * filmgen::node(t, g0 + 1, g0 + 1, g0 + 1)[0];
+        EXPECT_NEAR(n[0], expected, 1.0 + 8 * gf * (1 - gf)) << f.name;  // plus the grey axis's own interpolation
+      }
     }
   }
 }
@@ -266,8 +318,9 @@ bool labToSrgb(const RGB& lab, RGB& out) {
 
 }  // namespace
 
-TEST(FilmTables, ChromaRampsStaySmooth) {  // T10
-  for (const FilmDefinition& f : films().films) {
+TEST(FilmTables, ChromaRampsStaySmooth) {  // T10, trilinear and tetrahedral
+  for (const FilmDefinition& f : films().films)
+   for (auto interpolate : {applyTable, applyTetrahedral}) {
     const auto& t = table(f.file);
     for (int h = 0; h < 24; ++h)
       for (double L : {30.0, 50.0, 70.0}) {
@@ -280,12 +333,12 @@ TEST(FilmTables, ChromaRampsStaySmooth) {  // T10
           (labToSrgb({L, mid * std::cos(angle), mid * std::sin(angle)}, rgb) ? lo : hi) = mid;
         }
         labToSrgb({L, 0, 0}, rgb);
-        const RGB grey = lab(applyTable(t, rgb));
+        const RGB grey = lab(interpolate(t, rgb));
         double previousDistance = 0, previousHue = 0;
         for (int step = 1; step <= 32; ++step) {
           const double C = lo * step / 32;
           labToSrgb({L, C * std::cos(angle), C * std::sin(angle)}, rgb);
-          const RGB out = lab(applyTable(t, rgb));
+          const RGB out = lab(interpolate(t, rgb));
           const double da = out[1] - grey[1], db = out[2] - grey[2];
           const double distance = std::hypot(da, db), hueAngle = std::atan2(db, da);
           if (step > 1) {
