@@ -16,6 +16,8 @@ PACKAGES=(
   libimage-exiftool-perl # tests check written files with exiftool
   libjpeg-turbo-progs    # bench: djpeg | cjpeg as the JPEG yardstick
   clang                  # make fuzz: libFuzzer over the image readers
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev  # the media platform
+  ffmpeg                 # tests make their clips with FFmpeg's generators
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev       # bench/
 )

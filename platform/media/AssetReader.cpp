@@ -1,0 +1,269 @@
+#include "platform/media/AssetReader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace media {
+namespace {
+
+std::string averror(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// The YUV matrix a frame was made with; files that do not say use BT.601 below HD sizes.
+int matrixOf(const AVFrame* f) {
+  switch (f->colorspace) {
+    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_BT470BG: return SWS_CS_ITU601;
+    default: return f->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+  }
+}
+
+}  // namespace
+
+struct AssetReader::Stream {
+  int index = -1;
+  AVCodecContext* decoder = nullptr;
+  AVRational timeBase{1, 1};
+  std::deque<AVPacket*> packets;
+  bool drained = false;
+  bool finished = false;
+  ~Stream() {
+    for (AVPacket* p : packets) av_packet_free(&p);
+    avcodec_free_context(&decoder);
+  }
+};
+
+std::unique_ptr<AssetReader> AssetReader::create(const Asset& asset, std::string* error) {
+  std::unique_ptr<AssetReader> reader(new AssetReader());
+  if (const int code = avformat_open_input(&reader->format_, asset.file().c_str(), nullptr, nullptr); code < 0) {
+    if (error) *error = "cannot open " + asset.file().string() + ": " + averror(code);
+    return nullptr;
+  }
+  if (const int code = avformat_find_stream_info(reader->format_, nullptr); code < 0) {
+    if (error) *error = "cannot read " + asset.file().string() + ": " + averror(code);
+    return nullptr;
+  }
+  return reader;
+}
+
+AssetReader::~AssetReader() {
+  video_.reset();
+  audio_.reset();
+  sws_freeContext(scaler_);
+  swr_free(&resampler_);
+  avformat_close_input(&format_);
+}
+
+bool AssetReader::fail(const std::string& why) {
+  status_ = Status::Failed;
+  error_ = why;
+  return false;
+}
+
+bool AssetReader::openDecoder(Stream& s, int index) {
+  const AVStream* stream = format_->streams[index];
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) return fail(std::string("no decoder for ") + avcodec_get_name(stream->codecpar->codec_id));
+  s.index = index;
+  s.timeBase = stream->time_base;
+  s.decoder = avcodec_alloc_context3(codec);
+  if (!s.decoder || avcodec_parameters_to_context(s.decoder, stream->codecpar) < 0) return fail("cannot set up the decoder");
+  s.decoder->thread_count = 0;  // as many threads as the decoder likes
+  if (const int code = avcodec_open2(s.decoder, codec, nullptr); code < 0) return fail("cannot open the decoder: " + averror(code));
+  return true;
+}
+
+bool AssetReader::addVideoOutput() {
+  const int index = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (index < 0) return fail("the asset has no video track");
+  video_ = std::make_unique<Stream>();
+  return openDecoder(*video_, index);
+}
+
+bool AssetReader::addAudioOutput() {
+  const int index = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (index < 0) return fail("the asset has no audio track");
+  audio_ = std::make_unique<Stream>();
+  return openDecoder(*audio_, index);
+}
+
+bool AssetReader::startReading() {
+  if (status_ == Status::Failed) return false;
+  if (!video_ && !audio_) return fail("no outputs were added");
+  if (range_.start.seconds() > 0)
+    av_seek_frame(format_, -1, std::int64_t(range_.start.seconds() * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
+  status_ = Status::Reading;
+  return true;
+}
+
+bool AssetReader::fillQueue(Stream& wanted) {
+  while (wanted.packets.empty() && !endOfFile_) {
+    AVPacket* packet = av_packet_alloc();
+    const int code = av_read_frame(format_, packet);
+    if (code == AVERROR_EOF) {
+      av_packet_free(&packet);
+      endOfFile_ = true;
+      break;
+    }
+    if (code < 0) {
+      av_packet_free(&packet);
+      return fail("reading failed: " + averror(code));
+    }
+    Stream* owner = video_ && packet->stream_index == video_->index   ? video_.get()
+                    : audio_ && packet->stream_index == audio_->index ? audio_.get()
+                                                                      : nullptr;
+    if (owner)
+      owner->packets.push_back(packet);
+    else
+      av_packet_free(&packet);
+  }
+  return true;
+}
+
+std::optional<VideoSample> AssetReader::videoEnded() {
+  video_->finished = true;
+  if (!audio_ || audio_->finished) status_ = Status::Completed;
+  return std::nullopt;
+}
+
+std::optional<AudioSample> AssetReader::audioEnded() {
+  audio_->finished = true;
+  if (!video_ || video_->finished) status_ = Status::Completed;
+  return std::nullopt;
+}
+
+std::optional<VideoSample> AssetReader::copyNextVideoSample() {
+  if (status_ != Status::Reading || !video_ || video_->finished) return std::nullopt;
+  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  for (;;) {
+    const int received = avcodec_receive_frame(video_->decoder, frame.get());
+    if (received == 0) {
+      const double pts = frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : frame->best_effort_timestamp * av_q2d(video_->timeBase);
+      if (!range_.contains(pts)) {
+        if (range_.duration.valid && pts >= range_.start.seconds() + range_.duration.seconds()) break;
+        continue;  // before the range
+      }
+      // Convert into a BGRA frame that the pixel buffer then owns: no further copy.
+      std::shared_ptr<AVFrame> bgra(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+      bgra->format = AV_PIX_FMT_BGRA;
+      bgra->width = frame->width;
+      bgra->height = frame->height;
+      if (av_frame_get_buffer(bgra.get(), 32) < 0) {
+        fail("cannot allocate a pixel buffer");
+        return std::nullopt;
+      }
+      scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                     frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                                     nullptr, nullptr, nullptr);
+      if (!scaler_) {
+        fail("cannot convert the frame's pixel format");
+        return std::nullopt;
+      }
+      const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+      sws_setColorspaceDetails(scaler_, sws_getCoefficients(matrixOf(frame.get())), fullRange,
+                               sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16);
+      sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, bgra->data, bgra->linesize);
+      VideoSample sample;
+      sample.pixelBuffer = img::Bitmap::wrap(bgra->data[0], bgra->width, bgra->height, std::size_t(bgra->linesize[0]),
+                                             img::PixelFormat::BGRA8, img::ColorSpace::SRGB, bgra);
+      sample.presentationTime = Time::seconds(pts, 90000);
+      const double duration = frame->pkt_duration > 0 ? frame->pkt_duration * av_q2d(video_->timeBase)
+                                                   : 1.0 / std::max(1.0, av_q2d(format_->streams[video_->index]->avg_frame_rate));
+      sample.duration = Time::seconds(duration, 90000);
+      return sample;
+    }
+    if (received == AVERROR_EOF) break;
+    if (received != AVERROR(EAGAIN)) {
+      fail("decoding failed: " + averror(received));
+      return std::nullopt;
+    }
+    if (!fillQueue(*video_)) return std::nullopt;
+    if (video_->packets.empty()) {
+      if (video_->drained) break;
+      avcodec_send_packet(video_->decoder, nullptr);  // flush the decoder's last frames
+      video_->drained = true;
+      continue;
+    }
+    AVPacket* packet = video_->packets.front();
+    video_->packets.pop_front();
+    const int sent = avcodec_send_packet(video_->decoder, packet);
+    av_packet_free(&packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
+      fail("decoding failed: " + averror(sent));
+      return std::nullopt;
+    }
+  }
+  return videoEnded();
+}
+
+std::optional<AudioSample> AssetReader::copyNextAudioSample() {
+  if (status_ != Status::Reading || !audio_ || audio_->finished) return std::nullopt;
+  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  for (;;) {
+    const int received = avcodec_receive_frame(audio_->decoder, frame.get());
+    if (received == 0) {
+      const double pts = frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : frame->best_effort_timestamp * av_q2d(audio_->timeBase);
+      if (!range_.contains(pts)) {
+        if (range_.duration.valid && pts >= range_.start.seconds() + range_.duration.seconds()) break;
+        continue;
+      }
+      AudioSample sample;
+      sample.channels = frame->ch_layout.nb_channels;
+      sample.sampleRate = frame->sample_rate;
+      if (!resampler_) {
+        // Linear PCM as the file has it: same rate and channels, float, interleaved.
+        if (swr_alloc_set_opts2(&resampler_, &frame->ch_layout, AV_SAMPLE_FMT_FLT, frame->sample_rate, &frame->ch_layout,
+                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+            swr_init(resampler_) < 0) {
+          fail("cannot convert the audio");
+          return std::nullopt;
+        }
+      }
+      sample.pcm.resize(std::size_t(frame->nb_samples) * std::size_t(sample.channels));
+      std::uint8_t* out = reinterpret_cast<std::uint8_t*>(sample.pcm.data());
+      const int converted = swr_convert(resampler_, &out, frame->nb_samples,
+                                        const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+      if (converted < 0) {
+        fail("cannot convert the audio");
+        return std::nullopt;
+      }
+      sample.pcm.resize(std::size_t(converted) * std::size_t(sample.channels));
+      sample.presentationTime = Time::seconds(pts, sample.sampleRate);
+      sample.duration = {converted, sample.sampleRate, true};
+      return sample;
+    }
+    if (received == AVERROR_EOF) break;
+    if (received != AVERROR(EAGAIN)) {
+      fail("decoding failed: " + averror(received));
+      return std::nullopt;
+    }
+    if (!fillQueue(*audio_)) return std::nullopt;
+    if (audio_->packets.empty()) {
+      if (audio_->drained) break;
+      avcodec_send_packet(audio_->decoder, nullptr);
+      audio_->drained = true;
+      continue;
+    }
+    AVPacket* packet = audio_->packets.front();
+    audio_->packets.pop_front();
+    const int sent = avcodec_send_packet(audio_->decoder, packet);
+    av_packet_free(&packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
+      fail("decoding failed: " + averror(sent));
+      return std::nullopt;
+    }
+  }
+  return audioEnded();
+}
+
+}  // namespace media

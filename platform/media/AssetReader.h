@@ -1,0 +1,79 @@
+#pragma once
+// Reads an asset's samples: video decoded to 32-bit BGRA pixel buffers (BT.709 colour;
+// sources in other matrices or ranges are converted), audio to interleaved float PCM,
+// each with its presentation time and duration, within a time range.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/image/Bitmap.h"
+#include "platform/media/Asset.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVPacket;
+struct SwsContext;
+struct SwrContext;
+
+namespace media {
+
+struct VideoSample {
+  img::Bitmap pixelBuffer;  // BGRA8, sRGB-encoded (BT.709), owns the decoded frame's memory
+  Time presentationTime;
+  Time duration;
+};
+
+struct AudioSample {
+  std::vector<float> pcm;  // interleaved
+  int channels = 0;
+  int sampleRate = 0;
+  Time presentationTime;
+  Time duration;
+};
+
+class AssetReader {
+ public:
+  enum class Status { Unknown, Reading, Completed, Failed };
+
+  static std::unique_ptr<AssetReader> create(const Asset& asset, std::string* error = nullptr);
+  ~AssetReader();
+  AssetReader(const AssetReader&) = delete;
+  AssetReader& operator=(const AssetReader&) = delete;
+
+  void setTimeRange(const TimeRange& range) { range_ = range; }
+  bool addVideoOutput();
+  bool addAudioOutput();
+  bool startReading();
+
+  // The next sample, or nothing at the end (status Completed) or on an error (Failed).
+  std::optional<VideoSample> copyNextVideoSample();
+  std::optional<AudioSample> copyNextAudioSample();
+
+  // Completed once every output has delivered its last sample.
+  Status status() const { return status_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Stream;
+  AssetReader() = default;
+  bool fail(const std::string& why);
+  // Reads packets until `wanted` has one queued; false at the end of the file or on error.
+  bool fillQueue(Stream& wanted);
+  bool openDecoder(Stream& s, int index);
+
+  std::optional<VideoSample> videoEnded();
+  std::optional<AudioSample> audioEnded();
+
+  AVFormatContext* format_ = nullptr;
+  std::unique_ptr<Stream> video_, audio_;
+  TimeRange range_ = TimeRange::everything();
+  Status status_ = Status::Unknown;
+  std::string error_;
+  bool endOfFile_ = false;
+  SwsContext* scaler_ = nullptr;
+  SwrContext* resampler_ = nullptr;
+};
+
+}  // namespace media
