@@ -130,6 +130,26 @@ bool AssetReader::fillQueue(Stream& wanted) {
   return true;
 }
 
+AssetReader::Feed AssetReader::feed(Stream& s) {
+  if (!fillQueue(s)) return Feed::Failed;
+  if (s.packets.empty()) {
+    if (s.drained) return Feed::Ended;
+    avcodec_send_packet(s.decoder, nullptr);  // flush the decoder's last frames
+    s.drained = true;
+    return Feed::Fed;
+  }
+  AVPacket* packet = s.packets.front();
+  s.packets.pop_front();
+  const int sent = avcodec_send_packet(s.decoder, packet);
+  av_packet_free(&packet);
+  // A damaged packet is skipped; the decoder carries on with the next.
+  if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
+    fail("decoding failed: " + averror(sent));
+    return Feed::Failed;
+  }
+  return Feed::Fed;
+}
+
 std::optional<VideoSample> AssetReader::videoEnded() {
   video_->finished = true;
   if (!audio_ || audio_->finished) status_ = Status::Completed;
@@ -187,21 +207,9 @@ std::optional<VideoSample> AssetReader::copyNextVideoSample() {
       fail("decoding failed: " + averror(received));
       return std::nullopt;
     }
-    if (!fillQueue(*video_)) return std::nullopt;
-    if (video_->packets.empty()) {
-      if (video_->drained) break;
-      avcodec_send_packet(video_->decoder, nullptr);  // flush the decoder's last frames
-      video_->drained = true;
-      continue;
-    }
-    AVPacket* packet = video_->packets.front();
-    video_->packets.pop_front();
-    const int sent = avcodec_send_packet(video_->decoder, packet);
-    av_packet_free(&packet);
-    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
-      fail("decoding failed: " + averror(sent));
-      return std::nullopt;
-    }
+    const Feed fed = feed(*video_);
+    if (fed == Feed::Failed) return std::nullopt;
+    if (fed == Feed::Ended) break;
   }
   return videoEnded();
 }
@@ -247,21 +255,9 @@ std::optional<AudioSample> AssetReader::copyNextAudioSample() {
       fail("decoding failed: " + averror(received));
       return std::nullopt;
     }
-    if (!fillQueue(*audio_)) return std::nullopt;
-    if (audio_->packets.empty()) {
-      if (audio_->drained) break;
-      avcodec_send_packet(audio_->decoder, nullptr);
-      audio_->drained = true;
-      continue;
-    }
-    AVPacket* packet = audio_->packets.front();
-    audio_->packets.pop_front();
-    const int sent = avcodec_send_packet(audio_->decoder, packet);
-    av_packet_free(&packet);
-    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
-      fail("decoding failed: " + averror(sent));
-      return std::nullopt;
-    }
+    const Feed fed = feed(*audio_);
+    if (fed == Feed::Failed) return std::nullopt;
+    if (fed == Feed::Ended) break;
   }
   return audioEnded();
 }

@@ -63,6 +63,9 @@ class AssetReader {
   bool fillQueue(Stream& wanted);
   bool openDecoder(Stream& s, int index);
 
+  // Gives the stream's decoder its next packet, or the end-of-stream flush.
+  enum class Feed { Fed, Ended, Failed };
+  Feed feed(Stream& s);
   std::optional<VideoSample> videoEnded();
   std::optional<AudioSample> audioEnded();
 

@@ -63,15 +63,24 @@ const std::vector<std::uint8_t>& table(const std::string& file) {
 
 using RGB = std::array<double, 3>;
 
-// Trilinear through the 8-bit table at an sRGB input in [0, 255].
-RGB applyTable(const std::vector<std::uint8_t>& t, const RGB& in) {
+// The table cell an sRGB input in [0, 255] falls in, and where inside it.
+struct Cell {
   int base[3];
   double f[3];
+};
+Cell cellOf(const RGB& in) {
+  Cell cell;
   for (int c = 0; c < 3; ++c) {
     const double q = std::clamp(in[c], 0.0, 255.0) / 255.0 * 63;
-    base[c] = std::min(int(q), 62);
-    f[c] = q - base[c];
+    cell.base[c] = std::min(int(q), 62);
+    cell.f[c] = q - cell.base[c];
   }
+  return cell;
+}
+
+// Trilinear through the 8-bit table.
+RGB applyTable(const std::vector<std::uint8_t>& t, const RGB& in) {
+  const auto [base, f] = cellOf(in);
   RGB out{0, 0, 0};
   for (int corner = 0; corner < 8; ++corner) {
     const int dr = corner & 1, dg = corner >> 1 & 1, db = corner >> 2 & 1;
@@ -84,13 +93,7 @@ RGB applyTable(const std::vector<std::uint8_t>& t, const RGB& in) {
 
 // The same look-up with tetrahedral interpolation, which some renderers use.
 RGB applyTetrahedral(const std::vector<std::uint8_t>& t, const RGB& in) {
-  int base[3];
-  double f[3];
-  for (int c = 0; c < 3; ++c) {
-    const double q = std::clamp(in[c], 0.0, 255.0) / 255.0 * 63;
-    base[c] = std::min(int(q), 62);
-    f[c] = q - base[c];
-  }
+  const auto [base, f] = cellOf(in);
   // Walk from the base corner to the far corner along the axes in order of their fractions.
   int order[3] = {0, 1, 2};
   std::sort(order, order + 3, [&](int a, int b) { return f[a] > f[b]; });
