@@ -6,6 +6,8 @@ extern "C" {
 }
 
 #include <cmath>
+
+#include "platform/media/FFmpegLog.h"
 #include <ctime>
 #include <thread>
 
@@ -88,6 +90,7 @@ std::optional<std::chrono::system_clock::time_point> parseIsoDate(const std::str
 }
 
 std::shared_ptr<Asset> Asset::open(const std::filesystem::path& file, std::string* error) {
+  detail::quietFFmpeg();
   AVFormatContext* format = nullptr;
   if (const int code = avformat_open_input(&format, file.c_str(), nullptr, nullptr); code < 0)
     return fail(error, "cannot open " + file.string() + ": " + averror(code)), nullptr;

@@ -7,6 +7,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/FFmpegLog.h"
+
 namespace media {
 namespace {
 
@@ -44,6 +46,7 @@ struct AssetReader::Stream {
 };
 
 std::unique_ptr<AssetReader> AssetReader::create(const Asset& asset, std::string* error) {
+  detail::quietFFmpeg();
   std::unique_ptr<AssetReader> reader(new AssetReader());
   if (const int code = avformat_open_input(&reader->format_, asset.file().c_str(), nullptr, nullptr); code < 0) {
     if (error) *error = "cannot open " + asset.file().string() + ": " + averror(code);

@@ -13,6 +13,7 @@ extern "C" {
 
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
+#include "platform/media/FrameGrabber.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -224,4 +225,26 @@ TEST(MediaReader, DamagedFilesGiveErrorsNotCrashes) {
   std::string error;
   EXPECT_FALSE(media::Asset::open(dir / "missing.mov", &error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+TEST(MediaFrames, SingleFramesForThumbnails) {
+  // A clip whose brightness steps every second: the frame at 1.5 s is from the second step.
+  TempDir dir;
+  const fs::path clip =
+      makeClip(dir, "steps.mp4", "-f lavfi -i color=c=black:size=160x120:rate=10:duration=3",
+               "-vf \"geq=lum='40+80*floor(T)':cb=128:cr=128\" -c:v libx264 -pix_fmt yuv420p -g 30");
+  ASSERT_FALSE(clip.empty());
+  const auto asset = media::Asset::open(clip);
+  ASSERT_TRUE(asset);
+  std::string error;
+  struct Case { double at; int brightness; };
+  for (const Case& c : {Case{0.0, 40}, Case{1.5, 120}, Case{2.2, 200}}) {
+    const auto frame = media::copyFrameAtTime(*asset, c.at, &error);
+    ASSERT_TRUE(frame) << c.at << ": " << error;
+    EXPECT_EQ(frame->width(), 160);
+    const std::uint8_t* p = frame->row(60) + 80 * 4;
+    EXPECT_NEAR(p[1], c.brightness * 255.0 / 219 - 16 * 255.0 / 219, 8) << "at " << c.at;  // limited range
+  }
+  EXPECT_FALSE(media::copyFrameAtTime(*asset, 10.0, &error));
+  EXPECT_FALSE(error.empty());
 }
