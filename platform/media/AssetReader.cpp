@@ -185,8 +185,10 @@ std::optional<VideoSample> AssetReader::copyNextVideoSample() {
         fail("cannot allocate a pixel buffer");
         return std::nullopt;
       }
+      // No SWS_ACCURATE_RND: it leaves the SIMD converter for a C one that takes ten
+      // times as long (17 ms against 1.5 ms for a 1080p frame) to differ by a level.
       scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                     frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                                     frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_FULL_CHR_H_INT,
                                      nullptr, nullptr, nullptr);
       if (!scaler_) {
         fail("cannot convert the frame's pixel format");

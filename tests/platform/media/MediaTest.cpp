@@ -14,20 +14,15 @@ extern "C" {
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
 #include "platform/media/FrameGrabber.h"
+#include "tests/platform/media/Clips.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
+using media_test::kVideoAndAudio;
+using media_test::makeClip;
 
 namespace {
-
-// Makes a clip with FFmpeg's own generators; `extra` adds options before the output.
-fs::path makeClip(const TempDir& dir, const std::string& name, const std::string& inputs, const std::string& extra) {
-  const fs::path out = dir / name;
-  const std::string command = "ffmpeg -v error -y " + inputs + " " + extra + " " + out.string() + " 2>&1";
-  if (std::system(command.c_str()) != 0) return {};
-  return out;
-}
 
 // Copies `in` to `out` with the video track marked to be shown turned `clockwise` degrees
 // (FFmpeg's command line of this version cannot set the display matrix).
@@ -67,9 +62,6 @@ bool remuxRotated(const fs::path& in, const fs::path& out, int clockwise) {
   avformat_close_input(&input);
   return ok;
 }
-
-const std::string kVideoAndAudio =
-    "-f lavfi -i testsrc2=size=320x240:rate=30:duration=1 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1";
 
 std::vector<std::uint8_t> readBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
