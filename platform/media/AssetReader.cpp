@@ -38,6 +38,7 @@ struct AssetReader::Stream {
   AVRational timeBase{1, 1};
   std::deque<AVPacket*> packets;
   bool drained = false;
+  bool decoded = false;  // the decoder has given its last frame
   bool finished = false;
   ~Stream() {
     for (AVPacket* p : packets) av_packet_free(&p);
@@ -165,8 +166,26 @@ std::optional<AudioSample> AssetReader::audioEnded() {
   return std::nullopt;
 }
 
+// A frame lasts until the next one starts. Containers store a nominal duration per
+// packet, which in a variable-rate movie (or after B-frame reordering) is not the time
+// the picture stays on screen, so each sample is held back until its successor is known.
 std::optional<VideoSample> AssetReader::copyNextVideoSample() {
   if (status_ != Status::Reading || !video_ || video_->finished) return std::nullopt;
+  if (!heldVideo_) heldVideo_ = decodeNextVideoSample();
+  if (!heldVideo_) return status_ == Status::Failed ? std::nullopt : videoEnded();
+  std::optional<VideoSample> next = decodeNextVideoSample();
+  if (status_ == Status::Failed) return std::nullopt;
+  VideoSample sample = std::move(*heldVideo_);
+  if (next) {
+    const double gap = next->presentationTime.seconds() - sample.presentationTime.seconds();
+    if (gap > 0) sample.duration = Time::seconds(gap, 90000);
+  }
+  heldVideo_ = std::move(next);
+  return sample;
+}
+
+std::optional<VideoSample> AssetReader::decodeNextVideoSample() {
+  if (video_->decoded) return std::nullopt;
   std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
   for (;;) {
     const int received = avcodec_receive_frame(video_->decoder, frame.get());
@@ -216,7 +235,8 @@ std::optional<VideoSample> AssetReader::copyNextVideoSample() {
     if (fed == Feed::Failed) return std::nullopt;
     if (fed == Feed::Ended) break;
   }
-  return videoEnded();
+  video_->decoded = true;
+  return std::nullopt;
 }
 
 std::optional<AudioSample> AssetReader::copyNextAudioSample() {

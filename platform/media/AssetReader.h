@@ -67,6 +67,7 @@ class AssetReader {
   enum class Feed { Fed, Ended, Failed };
   Feed feed(Stream& s);
   std::optional<VideoSample> videoEnded();
+  std::optional<VideoSample> decodeNextVideoSample();
   std::optional<AudioSample> audioEnded();
 
   AVFormatContext* format_ = nullptr;
@@ -75,6 +76,7 @@ class AssetReader {
   Status status_ = Status::Unknown;
   std::string error_;
   bool endOfFile_ = false;
+  std::optional<VideoSample> heldVideo_;  // decoded, waiting for the next frame's time
   SwsContext* scaler_ = nullptr;
   SwrContext* resampler_ = nullptr;
 };

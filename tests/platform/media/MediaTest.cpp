@@ -240,3 +240,30 @@ TEST(MediaFrames, SingleFramesForThumbnails) {
   EXPECT_FALSE(media::copyFrameAtTime(*asset, 10.0, &error));
   EXPECT_FALSE(error.empty());
 }
+
+// Odd picture sizes come out whole, and frames of a variable-rate clip keep their own
+// times and durations.
+TEST(MediaReader, OddSizesAndVariableFrameRates) {
+  TempDir dir;
+  const fs::path clip = makeClip(dir, "vfr.mov", "-f lavfi -i testsrc=size=161x121:rate=50:duration=1",
+                                 "-vf \"select='lt(n,5)+not(mod(n,4))'\" "
+                                 "-fps_mode vfr -c:v libx264 -pix_fmt yuv444p");
+  ASSERT_FALSE(clip.empty());
+  const auto asset = media::Asset::open(clip);
+  ASSERT_TRUE(asset);
+  auto reader = media::AssetReader::create(*asset);
+  ASSERT_TRUE(reader && reader->addVideoOutput() && reader->startReading());
+  std::vector<double> times, durations;
+  while (auto sample = reader->copyNextVideoSample()) {
+    EXPECT_EQ(sample->pixelBuffer.width(), 161);
+    EXPECT_EQ(sample->pixelBuffer.height(), 121);
+    times.push_back(sample->presentationTime.seconds());
+    durations.push_back(sample->duration.seconds());
+  }
+  ASSERT_GE(times.size(), 8u);
+  // Frames 20 ms apart up to 80 ms, then 80 ms apart (every fourth of the 50 per second).
+  for (std::size_t i = 1; i + 1 < times.size(); ++i) {
+    EXPECT_NEAR(durations[i], times[i + 1] - times[i], 2e-3) << i;
+    EXPECT_NEAR(times[i] - times[i - 1], i < 5 ? 0.02 : 0.08, 2e-3) << i;
+  }
+}
