@@ -11,8 +11,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/media/FFmpegLog.h"
@@ -370,17 +374,17 @@ void AssetWriter::finishWriting(const std::function<void(Status)>& done) {
       if (ok) {
         int rc = av_write_trailer(format_);
         if (rc >= 0) rc = avio_closep(&format_->pb);
-        std::error_code ec;
         if (rc < 0) {
           fail("The movie could not be completed (" + avError(rc) + ").", "Check that there is room on the disk.");
-        } else if (std::filesystem::exists(destination_, ec)) {
-          fail("The movie could not be saved because a file named \"" + destination_.filename().string() +
-                   "\" appeared while it was written.",
-               "Choose another name and export again.");
-          status_ = Status::Writing, discardPartialFile(), status_ = Status::Failed;
-        } else if (std::filesystem::rename(partial_, destination_, ec); ec) {
-          status_ = Status::Writing;
-          fail("The movie could not be moved into place (" + ec.message() + ").", "Check the folder and export again.");
+        } else if (::renameat2(AT_FDCWD, partial_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_NOREPLACE) != 0) {
+          // Never replaces a file that appeared under the name while the movie was written.
+          if (errno == EEXIST)
+            fail("The movie could not be saved because a file named \"" + destination_.filename().string() +
+                     "\" appeared while it was written.",
+                 "Choose another name and export again.");
+          else
+            fail("The movie could not be moved into place (" + std::string(std::strerror(errno)) + ").",
+                 "Check the folder and export again.");
         } else {
           status_ = Status::Completed;
         }

@@ -195,7 +195,19 @@ TEST(MediaWriter, FailuresAndCancelsLeaveNoMovieBehind) {
     ASSERT_TRUE(dropped->addVideoInput({media::VideoCodec::H264, 64, 48, 1'000'000, 30, {}}));
     ASSERT_TRUE(dropped->startWriting());
   }
-  expectOnlyFiles(dir.path(), {"taken.mov"});
+  {  // a file that takes the name while the movie is written is kept, not replaced
+    auto writer = AssetWriter::create(dir / "late.mov");
+    ASSERT_TRUE(writer->addVideoInput({media::VideoCodec::H264, 64, 48, 1'000'000, 30, {}}));
+    ASSERT_TRUE(writer->startWriting());
+    writer->appendPixelBuffer(solidFrame(*writer, 0, 0, 0), media::Time{0, 30, true});
+    std::ofstream(dir / "late.mov") << "someone else's";
+    writer->finishWriting({});
+    EXPECT_EQ(writer->status(), AssetWriter::Status::Failed);
+    EXPECT_NE(writer->error().description.find("appeared"), std::string::npos);
+    std::ifstream kept(dir / "late.mov");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
+  }
+  expectOnlyFiles(dir.path(), {"taken.mov", "late.mov"});
 }
 
 TEST(MediaWriter, PixelBuffersReturnToThePool) {
