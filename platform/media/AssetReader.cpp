@@ -166,6 +166,26 @@ std::optional<AudioSample> AssetReader::audioEnded() {
   return std::nullopt;
 }
 
+// Gives the stream's next decoded frame inside the time range and its time in seconds;
+// false at the end of the stream or of the range, and on an error (status Failed).
+bool AssetReader::receiveFrameInRange(Stream& s, AVFrame* frame, double& pts) {
+  for (;;) {
+    const int received = avcodec_receive_frame(s.decoder, frame);
+    if (received == 0) {
+      pts = frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : frame->best_effort_timestamp * av_q2d(s.timeBase);
+      if (range_.contains(pts)) return true;
+      if (range_.duration.valid && pts >= range_.start.seconds() + range_.duration.seconds()) return false;
+      continue;  // before the range
+    }
+    if (received == AVERROR_EOF) return false;
+    if (received != AVERROR(EAGAIN)) {
+      fail("decoding failed: " + averror(received));
+      return false;
+    }
+    if (feed(s) != Feed::Fed) return false;
+  }
+}
+
 // A frame lasts until the next one starts. Containers store a nominal duration per
 // packet, which in a variable-rate movie (or after B-frame reordering) is not the time
 // the picture stays on screen, so each sample is held back until its successor is known.
@@ -187,104 +207,72 @@ std::optional<VideoSample> AssetReader::copyNextVideoSample() {
 std::optional<VideoSample> AssetReader::decodeNextVideoSample() {
   if (video_->decoded) return std::nullopt;
   std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-  for (;;) {
-    const int received = avcodec_receive_frame(video_->decoder, frame.get());
-    if (received == 0) {
-      const double pts = frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : frame->best_effort_timestamp * av_q2d(video_->timeBase);
-      if (!range_.contains(pts)) {
-        if (range_.duration.valid && pts >= range_.start.seconds() + range_.duration.seconds()) break;
-        continue;  // before the range
-      }
-      // Convert into a BGRA frame that the pixel buffer then owns: no further copy.
-      std::shared_ptr<AVFrame> bgra(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-      bgra->format = AV_PIX_FMT_BGRA;
-      bgra->width = frame->width;
-      bgra->height = frame->height;
-      if (av_frame_get_buffer(bgra.get(), 32) < 0) {
-        fail("cannot allocate a pixel buffer");
-        return std::nullopt;
-      }
-      // No SWS_ACCURATE_RND: it leaves the SIMD converter for a C one that takes ten
-      // times as long (17 ms against 1.5 ms for a 1080p frame) to differ by a level.
-      scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                     frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_FULL_CHR_H_INT,
-                                     nullptr, nullptr, nullptr);
-      if (!scaler_) {
-        fail("cannot convert the frame's pixel format");
-        return std::nullopt;
-      }
-      const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-      sws_setColorspaceDetails(scaler_, sws_getCoefficients(matrixOf(frame.get())), fullRange,
-                               sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16);
-      sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, bgra->data, bgra->linesize);
-      VideoSample sample;
-      sample.pixelBuffer = img::Bitmap::wrap(bgra->data[0], bgra->width, bgra->height, std::size_t(bgra->linesize[0]),
-                                             img::PixelFormat::BGRA8, img::ColorSpace::SRGB, bgra);
-      sample.presentationTime = Time::seconds(pts, 90000);
-      const double duration = frame->pkt_duration > 0 ? frame->pkt_duration * av_q2d(video_->timeBase)
-                                                   : 1.0 / std::max(1.0, av_q2d(format_->streams[video_->index]->avg_frame_rate));
-      sample.duration = Time::seconds(duration, 90000);
-      return sample;
-    }
-    if (received == AVERROR_EOF) break;
-    if (received != AVERROR(EAGAIN)) {
-      fail("decoding failed: " + averror(received));
-      return std::nullopt;
-    }
-    const Feed fed = feed(*video_);
-    if (fed == Feed::Failed) return std::nullopt;
-    if (fed == Feed::Ended) break;
+  double pts = 0;
+  if (!receiveFrameInRange(*video_, frame.get(), pts)) {
+    video_->decoded = true;
+    return std::nullopt;
   }
-  video_->decoded = true;
-  return std::nullopt;
+  // Convert into a BGRA frame that the pixel buffer then owns: no further copy.
+  std::shared_ptr<AVFrame> bgra(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  bgra->format = AV_PIX_FMT_BGRA;
+  bgra->width = frame->width;
+  bgra->height = frame->height;
+  if (av_frame_get_buffer(bgra.get(), 32) < 0) {
+    fail("cannot allocate a pixel buffer");
+    return std::nullopt;
+  }
+  // No SWS_ACCURATE_RND: it leaves the SIMD converter for a C one that takes ten
+  // times as long (17 ms against 1.5 ms for a 1080p frame) to differ by a level.
+  scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                 frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_FULL_CHR_H_INT,
+                                 nullptr, nullptr, nullptr);
+  if (!scaler_) {
+    fail("cannot convert the frame's pixel format");
+    return std::nullopt;
+  }
+  const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+  sws_setColorspaceDetails(scaler_, sws_getCoefficients(matrixOf(frame.get())), fullRange,
+                           sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16);
+  sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, bgra->data, bgra->linesize);
+  VideoSample sample;
+  sample.pixelBuffer = img::Bitmap::wrap(bgra->data[0], bgra->width, bgra->height, std::size_t(bgra->linesize[0]),
+                                         img::PixelFormat::BGRA8, img::ColorSpace::SRGB, bgra);
+  sample.presentationTime = Time::seconds(pts, 90000);
+  const double duration = frame->pkt_duration > 0 ? frame->pkt_duration * av_q2d(video_->timeBase)
+                                               : 1.0 / std::max(1.0, av_q2d(format_->streams[video_->index]->avg_frame_rate));
+  sample.duration = Time::seconds(duration, 90000);
+  return sample;
 }
 
 std::optional<AudioSample> AssetReader::copyNextAudioSample() {
   if (status_ != Status::Reading || !audio_ || audio_->finished) return std::nullopt;
   std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-  for (;;) {
-    const int received = avcodec_receive_frame(audio_->decoder, frame.get());
-    if (received == 0) {
-      const double pts = frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : frame->best_effort_timestamp * av_q2d(audio_->timeBase);
-      if (!range_.contains(pts)) {
-        if (range_.duration.valid && pts >= range_.start.seconds() + range_.duration.seconds()) break;
-        continue;
-      }
-      AudioSample sample;
-      sample.channels = frame->ch_layout.nb_channels;
-      sample.sampleRate = frame->sample_rate;
-      if (!resampler_) {
-        // Linear PCM as the file has it: same rate and channels, float, interleaved.
-        if (swr_alloc_set_opts2(&resampler_, &frame->ch_layout, AV_SAMPLE_FMT_FLT, frame->sample_rate, &frame->ch_layout,
-                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-            swr_init(resampler_) < 0) {
-          fail("cannot convert the audio");
-          return std::nullopt;
-        }
-      }
-      sample.pcm.resize(std::size_t(frame->nb_samples) * std::size_t(sample.channels));
-      std::uint8_t* out = reinterpret_cast<std::uint8_t*>(sample.pcm.data());
-      const int converted = swr_convert(resampler_, &out, frame->nb_samples,
-                                        const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-      if (converted < 0) {
-        fail("cannot convert the audio");
-        return std::nullopt;
-      }
-      sample.pcm.resize(std::size_t(converted) * std::size_t(sample.channels));
-      sample.presentationTime = Time::seconds(pts, sample.sampleRate);
-      sample.duration = {converted, sample.sampleRate, true};
-      return sample;
-    }
-    if (received == AVERROR_EOF) break;
-    if (received != AVERROR(EAGAIN)) {
-      fail("decoding failed: " + averror(received));
+  double pts = 0;
+  if (!receiveFrameInRange(*audio_, frame.get(), pts)) return status_ == Status::Failed ? std::nullopt : audioEnded();
+  AudioSample sample;
+  sample.channels = frame->ch_layout.nb_channels;
+  sample.sampleRate = frame->sample_rate;
+  if (!resampler_) {
+    // Linear PCM as the file has it: same rate and channels, float, interleaved.
+    if (swr_alloc_set_opts2(&resampler_, &frame->ch_layout, AV_SAMPLE_FMT_FLT, frame->sample_rate, &frame->ch_layout,
+                            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+        swr_init(resampler_) < 0) {
+      fail("cannot convert the audio");
       return std::nullopt;
     }
-    const Feed fed = feed(*audio_);
-    if (fed == Feed::Failed) return std::nullopt;
-    if (fed == Feed::Ended) break;
   }
-  return audioEnded();
+  sample.pcm.resize(std::size_t(frame->nb_samples) * std::size_t(sample.channels));
+  std::uint8_t* out = reinterpret_cast<std::uint8_t*>(sample.pcm.data());
+  const int converted = swr_convert(resampler_, &out, frame->nb_samples,
+                                    const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+  if (converted < 0) {
+    fail("cannot convert the audio");
+    return std::nullopt;
+  }
+  sample.pcm.resize(std::size_t(converted) * std::size_t(sample.channels));
+  sample.presentationTime = Time::seconds(pts, sample.sampleRate);
+  sample.duration = {converted, sample.sampleRate, true};
+  return sample;
 }
 
 }  // namespace media

@@ -14,6 +14,7 @@
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVPacket;
+struct AVFrame;
 struct SwsContext;
 struct SwrContext;
 
@@ -68,6 +69,7 @@ class AssetReader {
   Feed feed(Stream& s);
   std::optional<VideoSample> videoEnded();
   std::optional<VideoSample> decodeNextVideoSample();
+  bool receiveFrameInRange(Stream& s, AVFrame* frame, double& pts);
   std::optional<AudioSample> audioEnded();
 
   AVFormatContext* format_ = nullptr;
