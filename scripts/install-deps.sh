@@ -18,6 +18,8 @@ PACKAGES=(
   clang                  # make fuzz: libFuzzer over the image readers
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev  # the media platform
   ffmpeg                 # tests make their clips with FFmpeg's generators
+  libsqlite3-dev         # the photo library's index
+  libssl-dev             # SHA-256 of imported files (OpenSSL's libcrypto), to recognise duplicates
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev       # bench/
 )

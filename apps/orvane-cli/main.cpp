@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "apps/orvane-cli/CatalogCommands.h"
+#include "apps/orvane-cli/LibraryCommands.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"orvane-cli: Orvane's film-emulation engine and data from the command line"};
@@ -23,7 +24,22 @@ int main(int argc, char** argv) {
   auto* settings = app.add_subcommand("settings", "Show the stored settings");
   auto* whatsNew = app.add_subcommand("whatsnew", "List the announced features");
 
+  std::vector<std::filesystem::path> importPaths;
+  std::filesystem::path importRoot;
+  auto* import = app.add_subcommand("import", "Copy photos and videos (files or folders) into the photo library");
+  import->add_option("paths", importPaths, "Files or folders to import")->required();
+  import->add_option("--library", importRoot, "The library folder (default: the user's photo library)");
+
+  orvane::cli::LibraryQuery query;
+  auto* library = app.add_subcommand("library", "List the library's albums, the assets of an album, or one asset");
+  library->add_option("--album", query.album, "An album's title or identifier: list its assets");
+  library->add_option("--asset", query.asset, "An asset's identifier: show its details");
+  library->add_option("--library", query.root, "The library folder (default: the user's photo library)");
+
   CLI11_PARSE(app, argc, argv);
+
+  if (*import) return orvane::cli::importIntoLibrary(std::cout, std::cerr, importRoot, importPaths);
+  if (*library) return orvane::cli::showLibrary(std::cout, std::cerr, query);
 
   if (*tools) return orvane::cli::listTools(std::cout, video, raw);
   if (*editsList) return orvane::cli::listEdits(std::cout);

@@ -116,10 +116,8 @@ std::optional<ProbedFile> probeVideo(const std::filesystem::path& file, std::str
   probed.mediaType = MediaType::Video;
   if (extension == ".mp4" || extension == ".m4v") {
     probed.uniformTypeIdentifier = "public.mpeg-4", probed.extension = ".mp4";
-  } else if (extension == ".mov" || extension == ".qt") {
-    probed.uniformTypeIdentifier = "com.apple.quicktime-movie", probed.extension = ".mov";
   } else {
-    return fail(error, "videos must be QuickTime (.mov) or MPEG-4 (.mp4, .m4v) movies"), std::nullopt;
+    probed.uniformTypeIdentifier = "com.apple.quicktime-movie", probed.extension = ".mov";
   }
   // The upright size: a quarter turn in the track's transform swaps the sides.
   probed.pixelWidth = int(std::lround(video->presentationWidth > 0 ? video->presentationWidth : video->naturalWidth));
@@ -182,7 +180,13 @@ std::optional<ProbedFile> probeFile(const std::filesystem::path& file, std::stri
   if (format == img::ImageFormat::JPEG || format == img::ImageFormat::PNG || format == img::ImageFormat::TIFF)
     return probePicture(file, format, error);
   if (format == img::ImageFormat::HEIF && isHeifPictureBrand(bytes)) return probePicture(file, format, error);
-  return probeVideo(file, error);
+  const std::string extension = lower(file.extension().string());
+  for (const char* movie : {".mov", ".qt", ".mp4", ".m4v"})
+    if (extension == movie) return probeVideo(file, error);
+  for (const char* picture : {".jpg", ".jpeg", ".png", ".tif", ".tiff", ".heic", ".heif"})
+    if (extension == picture) return fail(error, "not a readable picture (the content is not JPEG, PNG, TIFF or HEIF)"), std::nullopt;
+  return fail(error, "not a photo or a video Orvane can import (JPEG, HEIC, PNG, TIFF, camera RAW, QuickTime or MPEG-4)"),
+         std::nullopt;
 }
 
 }  // namespace photos

@@ -85,14 +85,16 @@ Candidate prepare(const std::vector<fs::path>& group) {
   c.entry.files = group;
   for (std::size_t i = 0; i < group.size(); ++i) {
     std::string reason;
+    // The entry names its files; the reason names one only when a pair failed.
+    const std::string prefix = group.size() > 1 ? group[i].filename().string() + ": " : "";
     auto probed = probeFile(group[i], &reason);
     if (!probed) {
-      c.entry.reason = group[i].filename().string() + ": " + reason;
+      c.entry.reason = prefix + reason;
       return c;
     }
     auto hash = contentHash(group[i], &reason);
     if (!hash) {
-      c.entry.reason = group[i].filename().string() + ": " + reason;
+      c.entry.reason = prefix + reason;
       return c;
     }
     const ResourceType type = probed->mediaType == MediaType::Video ? ResourceType::Video

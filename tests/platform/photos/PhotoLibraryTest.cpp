@@ -76,8 +76,9 @@ TEST_F(LibraryTest, ImportsPhotosVideosAndRawTwinsWithTheirProperties) {
   ASSERT_EQ(report.count(ImportEntry::Status::Failed), 2u);
   for (const auto& e : report.entries) {
     if (e.status != ImportEntry::Status::Failed) continue;
-    const bool named = e.reason.find("notes.jpg") != std::string::npos || e.files[0].filename() == "missing.heic";
-    EXPECT_TRUE(named) << e.reason;
+    const auto name = e.files.at(0).filename();
+    EXPECT_TRUE(name == "notes.jpg" || name == "missing.heic") << name;
+    EXPECT_FALSE(e.reason.empty());
   }
 
   FetchOptions all;
