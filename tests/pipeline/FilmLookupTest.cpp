@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "pipeline/ColorCube.h"
+#include "pipeline/FilmLookup.h"
+#include "pipeline/PipelineStateManager.h"
+
+using namespace orvane;
+
+namespace {
+
+img::Bitmap tiledImage(int width, int height) {
+  img::Bitmap b = img::Bitmap::make(width, height, img::PixelFormat::RGBA8);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int r = x % 64, g = y % 64, blue = (y / 64) * (width / 64) + x / 64;
+      std::uint8_t* p = b.row(y) + 4 * x;
+      p[0] = std::uint8_t(r * 7 + blue), p[1] = std::uint8_t(g * 13 + r), p[2] = std::uint8_t(blue * 29 + g), p[3] = 255;
+    }
+  return b;
+}
+
+const float* entries(const img::Data& data) { return reinterpret_cast<const float*>(data->data()); }
+
+img::Data cubeOf(const img::Filter& lut) { return std::get<img::Data>(lut.value("inputCubeData")); }
+
+float maxDifference(const img::Data& a, const img::Data& b) {
+  float worst = 0;
+  for (std::size_t i = 0; i < a->size() / 4; ++i) worst = std::max(worst, std::abs(entries(a)[i] - entries(b)[i]));
+  return worst;
+}
+
+struct Strip : FilmStripLink {
+  QELFilmCategoryContainer films;
+  std::string lookupName() const override { return "lookup.png"; }
+  const QELFilmCategoryContainer& qelFilmCategoryContainer() const override { return films; }
+};
+
+QELFilmCategory category(int number, std::vector<std::string> names) {
+  QELFilmPack pack;
+  for (auto& n : names) pack.qelFilms.push_back(QELFilm{n, "", n, "", false, false});
+  return QELFilmCategory{number, {pack}};
+}
+
+}  // namespace
+
+TEST(ColorCube, TheLayoutRoundTripsExactly) {
+  const img::Bitmap image = tiledImage(512, 512);
+  const img::Data data = ColorCube::cubeDataWithLutImage(image, 64, img::ColorSpace::SRGB);
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->size(), 4'194'304u);
+  for (int b = 0; b < 64; ++b)
+    for (int g = 0; g < 64; ++g)
+      for (int r = 0; r < 64; ++r) {
+        const std::uint8_t* p = image.row((b / 8) * 64 + g) + 4 * ((b % 8) * 64 + r);
+        const float* e = entries(data) + 4 * (r + 64 * g + 4096 * b);
+        for (int c = 0; c < 4; ++c) ASSERT_EQ(e[c], float(p[c]) / 255.0f) << r << " " << g << " " << b << " " << c;
+      }
+}
+
+TEST(ColorCube, ShortImagesLeaveZerosAndMalformedOnesAreRefused) {
+  const img::Data half = ColorCube::cubeDataWithLutImage(tiledImage(512, 256), 64, img::ColorSpace::SRGB);
+  ASSERT_TRUE(half);
+  EXPECT_GT(entries(half)[4 * (4096 * 31) + 3], 0.0f);
+  for (std::size_t i = 4 * 4096 * 32; i < 4 * 4096 * 64; ++i) ASSERT_EQ(entries(half)[i], 0.0f);
+
+  EXPECT_FALSE(ColorCube::cubeDataWithLutImage(img::Bitmap(), 64, img::ColorSpace::SRGB));
+  EXPECT_FALSE(ColorCube::cubeDataWithLutImage(tiledImage(500, 512), 64, img::ColorSpace::SRGB));
+  EXPECT_FALSE(ColorCube::cubeDataWithLutImage(tiledImage(1024, 512), 64, img::ColorSpace::SRGB)) << "128 tiles";
+}
+
+TEST(ColorCube, DrawsInTheSessionColourSpace) {
+  img::Bitmap grey = img::Bitmap::make(4, 2, img::PixelFormat::RGBA8);  // two 2 x 2 tiles
+  for (int y = 0; y < 2; ++y) std::memset(grey.row(y), 128, 16);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) grey.row(y)[4 * x + 3] = 255;
+  const img::Data device = ColorCube::cubeDataWithLutImage(grey, 2, img::ColorSpace::SRGB);
+  const img::Data linear = ColorCube::cubeDataWithLutImage(grey, 2, img::ColorSpace::LinearSRGB);
+  ASSERT_TRUE(device && linear);
+  EXPECT_FLOAT_EQ(entries(device)[0], 128 / 255.0f);
+  EXPECT_NEAR(entries(linear)[0], img::srgbToLinear(128 / 255.0f), 1 / 255.0f);
+}
+
+TEST(FilmLookup, StrengthBlendsTheFilmWithTheIdentity) {
+  const img::Bitmap film = bundleImageNamed("neg_kiteday100.png");
+  const img::Bitmap identity = bundleImageNamed("lookup.png");
+  ASSERT_FALSE(film.empty());
+  ASSERT_FALSE(identity.empty());
+  const img::Data filmTable = ColorCube::cubeDataWithLutImage(film, 64, img::ColorSpace::SRGB);
+  const img::Data identityTable = ColorCube::cubeDataWithLutImage(identity, 64, img::ColorSpace::SRGB);
+
+  PipelineStateManager state;
+  state.makeContext(false);
+  const img::Image photo = img::Image::constantColor(0.3f, 0.5f, 0.7f, 1).cropped({0, 0, 8, 8});
+  const auto applyAt = [&](double strength) {
+    state.colorMatrix1CoreImage->setValue("inputAVector", img::Vector{0, 0, 0, strength});
+    HelperManager::ApplyIntensity("lookup.png", "neg_kiteday100.png", *state.colorMatrix1CoreImage,
+                                  *state.lookupCoreImage, photo, state.colorSpace, *state.context,
+                                  *state.sourceOverCompositing);
+    return cubeOf(*state.lookupCoreImage);
+  };
+  EXPECT_LE(maxDifference(applyAt(1.0), filmTable), 1 / 255.0f + 1e-6f) << "STRENGTH 100 is the film";
+  EXPECT_LE(maxDifference(applyAt(0.0), identityTable), 1 / 255.0f + 1e-6f) << "STRENGTH 0 is no film";
+  const img::Data mixed = applyAt(0.4);
+  for (std::size_t i = 0; i < mixed->size() / 4; i += 97) {
+    if (i % 4 == 3) continue;
+    EXPECT_NEAR(entries(mixed)[i], 0.4f * entries(filmTable)[i] + 0.6f * entries(identityTable)[i], 1.5f / 255) << i;
+  }
+}
+
+TEST(FilmLookup, CachedCubesEqualFreshOnesAndMissingFilmsPassThrough) {
+  PipelineStateManager state;
+  state.makeContext(true);
+  state.colorMatrix1CoreImage->setValue("inputAVector", img::Vector{0, 0, 0, 0.7});
+  const img::Image photo = img::Image::constantColor(0.2f, 0.4f, 0.6f, 1).cropped({0, 0, 4, 4});
+  const auto apply = [&](const std::string& film) {
+    return HelperManager::ApplyIntensity("lookup.png", film, *state.colorMatrix1CoreImage, *state.lookupCoreImage,
+                                         photo, state.colorSpace, *state.context, *state.sourceOverCompositing);
+  };
+  setFilmCubeCacheEnabled(false);
+  apply("sld_kingfisher50.png");
+  const img::Data fresh = cubeOf(*state.lookupCoreImage);
+  setFilmCubeCacheEnabled(true);
+  apply("sld_kingfisher50.png");
+  apply("sld_kingfisher50.png");
+  const img::Data cached = cubeOf(*state.lookupCoreImage);
+  ASSERT_TRUE(fresh && cached);
+  EXPECT_EQ(*fresh, *cached);
+
+  const img::Image passed = apply("no_such_film.png");
+  EXPECT_EQ(passed.node(), photo.node());
+}
+
+TEST(FilmLookup, BlackAndWhiteIsTheLastCategoryThatHoldsTheFilm) {
+  PipelineStateManager state;
+  auto strip = std::make_shared<Strip>();
+  strip->films.qelFilmCategories = {category(1, {"lookup.png", "a.png"}), category(3, {"b.png", "a.png", "lookup.png"}),
+                                    category(2, {"b.png"})};
+  state.filmsScrollView = strip;
+  EXPECT_TRUE(HelperManager::IsLookupBWCategory("a.png", state));
+  EXPECT_FALSE(HelperManager::IsLookupBWCategory("b.png", state)) << "a colour category later decides";
+  EXPECT_FALSE(HelperManager::IsLookupBWCategory("lookup.png", state));
+  EXPECT_FALSE(HelperManager::IsLookupBWCategory("None", state));
+  EXPECT_FALSE(HelperManager::IsLookupBWCategory("unknown.png", state));
+}
