@@ -1,0 +1,74 @@
+// Tests of the stages over the generated film resources (look-up images, dust
+// textures, glyphs); they run where the build generates them.
+#include <gtest/gtest.h>
+
+#include "pipeline/ColorCube.h"
+#include "pipeline/FilmLookup.h"
+#include "pipeline/PipelineStateManager.h"
+
+using namespace orvane;
+
+namespace {
+
+const float* entries(const img::Data& data) { return reinterpret_cast<const float*>(data->data()); }
+
+img::Data cubeOf(const img::Filter& lut) { return std::get<img::Data>(lut.value("inputCubeData")); }
+
+float maxDifference(const img::Data& a, const img::Data& b) {
+  float worst = 0;
+  for (std::size_t i = 0; i < a->size() / 4; ++i) worst = std::max(worst, std::abs(entries(a)[i] - entries(b)[i]));
+  return worst;
+}
+
+}  // namespace
+
+TEST(FilmLookup, StrengthBlendsTheFilmWithTheIdentity) {
+  const img::Bitmap film = bundleImageNamed("neg_kiteday100.png");
+  const img::Bitmap identity = bundleImageNamed("lookup.png");
+  ASSERT_FALSE(film.empty());
+  ASSERT_FALSE(identity.empty());
+  const img::Data filmTable = ColorCube::cubeDataWithLutImage(film, 64, img::ColorSpace::SRGB);
+  const img::Data identityTable = ColorCube::cubeDataWithLutImage(identity, 64, img::ColorSpace::SRGB);
+
+  PipelineStateManager state;
+  state.makeContext(false);
+  const img::Image photo = img::Image::constantColor(0.3f, 0.5f, 0.7f, 1).cropped({0, 0, 8, 8});
+  const auto applyAt = [&](double strength) {
+    state.colorMatrix1CoreImage->setValue("inputAVector", img::Vector{0, 0, 0, strength});
+    HelperManager::ApplyIntensity("lookup.png", "neg_kiteday100.png", *state.colorMatrix1CoreImage,
+                                  *state.lookupCoreImage, photo, state.colorSpace, *state.context,
+                                  *state.sourceOverCompositing);
+    return cubeOf(*state.lookupCoreImage);
+  };
+  EXPECT_LE(maxDifference(applyAt(1.0), filmTable), 1 / 255.0f + 1e-6f) << "STRENGTH 100 is the film";
+  EXPECT_LE(maxDifference(applyAt(0.0), identityTable), 1 / 255.0f + 1e-6f) << "STRENGTH 0 is no film";
+  const img::Data mixed = applyAt(0.4);
+  for (std::size_t i = 0; i < mixed->size() / 4; i += 97) {
+    if (i % 4 == 3) continue;
+    EXPECT_NEAR(entries(mixed)[i], 0.4f * entries(filmTable)[i] + 0.6f * entries(identityTable)[i], 1.5f / 255) << i;
+  }
+}
+
+TEST(FilmLookup, CachedCubesEqualFreshOnesAndMissingFilmsPassThrough) {
+  PipelineStateManager state;
+  state.makeContext(true);
+  state.colorMatrix1CoreImage->setValue("inputAVector", img::Vector{0, 0, 0, 0.7});
+  const img::Image photo = img::Image::constantColor(0.2f, 0.4f, 0.6f, 1).cropped({0, 0, 4, 4});
+  const auto apply = [&](const std::string& film) {
+    return HelperManager::ApplyIntensity("lookup.png", film, *state.colorMatrix1CoreImage, *state.lookupCoreImage,
+                                         photo, state.colorSpace, *state.context, *state.sourceOverCompositing);
+  };
+  setFilmCubeCacheEnabled(false);
+  apply("sld_kingfisher50.png");
+  const img::Data fresh = cubeOf(*state.lookupCoreImage);
+  setFilmCubeCacheEnabled(true);
+  apply("sld_kingfisher50.png");
+  apply("sld_kingfisher50.png");
+  const img::Data cached = cubeOf(*state.lookupCoreImage);
+  ASSERT_TRUE(fresh && cached);
+  EXPECT_EQ(*fresh, *cached);
+
+  const img::Image passed = apply("no_such_film.png");
+  EXPECT_EQ(passed.node(), photo.node());
+}
+
