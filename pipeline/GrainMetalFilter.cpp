@@ -1,0 +1,70 @@
+#include "pipeline/GrainMetalFilter.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "pipeline/GrainKernel.h"
+#include "platform/diag/Log.h"
+#include "platform/image/engine/Nodes.h"
+
+namespace orvane {
+namespace {
+
+img::FilterAttributes grainAttributes() {
+  img::FilterAttributes a;
+  a.displayName = "GrainMetalFilter";
+  a.categories = {"Custom Filters"};
+  a.parameterDisplayNames = {{"isMonoTexture", "Flag indicating if the texture should be mono or colour"}};
+  return a;
+}
+
+img::InputSpec numberSpec(const char* key, double value, const char* displayName = "") {
+  return {key, img::InputType::Number, value, displayName};
+}
+
+}  // namespace
+
+GrainMetalFilter::GrainMetalFilter()
+    : img::Filter(kName,
+                  {{"inputImage", img::InputType::Image, {}, ""}, numberSpec("randomNumber", 120),
+                   numberSpec("scaleFactor", 1), numberSpec("viewportScaleFactor", 1),
+                   numberSpec("isMonoTexture", 0, "Flag indicating if the texture should be mono or colour")},
+                  grainAttributes()) {}
+
+img::Image GrainMetalFilter::makeOutputImage() const {
+  const img::Image input = image("inputImage");
+  if (!input) return {};
+  const double s = number("scaleFactor"), k = number("viewportScaleFactor");
+  const double seedValue = number("randomNumber");
+  const bool mono = number("isMonoTexture") != 0;
+  const img::Rect in = input.extent();
+  const img::Rect extent{0, 0, in.width / (4 * s) * k, in.height / (4 * s) * k};
+  if (!(extent.width > 0) || !(extent.height > 0) || extent.isInfinite()) return failure("no texture size");
+
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "gr - Applying grain effect with parameters: randomNumber=%g, isMonoTexture=%d, scaleFactor=%g, "
+                "viewportScaleFactor=%g, inputWidth=%g, inputHeight=%g, outputWidth=%g, outputHeight=%g",
+                seedValue, int(mono), s, k, in.width, in.height, extent.width, extent.height);
+  diag::log(line);
+
+  const auto seed = std::uint32_t(std::lround(seedValue));
+  return img::Image::fromNode(std::make_shared<img::engine::FunctionNode>(
+      extent, std::vector<img::engine::NodePtr>{}, [](std::size_t, const img::IRect& region) { return region; },
+      [seed, mono](img::engine::Buffer& out, img::engine::Evaluator&) {
+        const img::IRect& r = out.region();
+        grain::fillGrainTile(out.row(r.y), out.stride(), r.x, r.y, r.width, r.height, seed, mono);
+      }));
+}
+
+std::shared_ptr<img::Filter> CustomFiltersVendorGrainMetal::filterWithName(const std::string& name) {
+  if (name != GrainMetalFilter::kName) return nullptr;
+  return std::make_shared<GrainMetalFilter>();
+}
+
+void CustomFiltersVendorGrainMetal::registerFilters() {
+  img::FilterRegistry::registerFilter(
+      GrainMetalFilter::kName, [] { return filterWithName(GrainMetalFilter::kName); }, grainAttributes());
+}
+
+}  // namespace orvane
