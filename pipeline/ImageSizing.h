@@ -5,12 +5,14 @@
 // and the one being rendered. The single-precision steps are deliberate: they decide
 // the last pixel of a fitted size and must stay as they are.
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/device/DeviceFacts.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Geometry.h"
+#include "platform/image/Image.h"
 
 namespace orvane {
 
@@ -32,6 +34,16 @@ class ImageProcessingManager {
   static img::Size imageWithImageScaledToSizeFixed(const img::Bitmap& image, img::Size target);
   static img::Size imageWithRectScaledToSizeFixed(const img::Rect& rect, img::Size target);
   static img::Size aspectFit(img::Size size, img::Size target);
+
+  // Dust textures (defined with the dust stage): one of the 20 names, never the same
+  // twice in a row; and a texture's centred cut in the picture's proportions, stretched
+  // over a W x H canvas (nothing for a zero side or an empty texture).
+  std::string GetRandomDustTextureName();
+  img::Image GetTextureNoLargeImage(double divisor, img::Size pictureSize, const img::Bitmap& texture) const;
+
+ private:
+  std::mutex dustMutex_;
+  int lastDustIndex_ = -1;
 };
 
 ImageProcessingManager& sharedImageProcessingManager();

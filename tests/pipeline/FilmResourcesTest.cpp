@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "pipeline/ColorCube.h"
+#include "pipeline/DustStage.h"
+#include "pipeline/ImageSizing.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/image/io/ImageFile.h"
 #include "pipeline/FilmLookup.h"
 #include "pipeline/PipelineStateManager.h"
 
@@ -72,3 +76,72 @@ TEST(FilmLookup, CachedCubesEqualFreshOnesAndMissingFilmsPassThrough) {
   EXPECT_EQ(passed.node(), photo.node());
 }
 
+
+namespace {
+
+QELToolContainer dustTools(float value) {
+  QELTool dust;
+  dust.toolName = "DUST";
+  dust.minValue = -1, dust.maxValue = 1, dust.defaultValue = 0, dust.currentValue = value;
+  return QELToolContainer{{dust}};
+}
+
+}  // namespace
+
+TEST(DustStage, ScreensOrMultipliesTheFittedTextureAtTheValuesOpacity) {
+  PipelineStateManager state;
+  state.resetForSession();
+  state.makeContext(false);
+  state.dustTextureName = "Dust&Scratches_1_1.png";
+  const img::Size size{300, 200};
+  const img::Image picture = img::Image::constantColor(0.4f, 0.4f, 0.4f, 1).cropped({0, 0, 300, 200});
+  EXPECT_EQ(HelperManager::ApplyDustToCIImage(size, picture, false, dustTools(0), state).node(), picture.node());
+  EXPECT_FALSE(state.dustTexturePreparedCached) << "nothing prepared at the default";
+
+  const auto texture = state.context->render(
+      sharedImageProcessingManager().GetTextureNoLargeImage(1, size, img::readImage(*foundation::Bundle::main().pathForResource(
+                                                                          "Dust&Scratches_1_1.png", ""))->bitmap),
+      {0, 0, 300, 200});
+  ASSERT_TRUE(texture);
+  double marked = 0;
+  for (const float v : {0.5f, -0.5f}) {
+    const auto out = state.context->render(HelperManager::ApplyDustToCIImage(size, picture, false, dustTools(v), state),
+                                           {0, 0, 300, 200});
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const double t = texture->row(y)[4 * x] / 255.0, b = 0.4;
+        const double expected = v > 0 ? b + 0.5 * t * (1 - b) : b * (1 - 0.5 * t);
+        ASSERT_NEAR(out->row(y)[4 * x] / 255.0, expected, 2.5 / 255) << x << "," << y << " at " << v;
+        marked += t > 0.1;
+      }
+  }
+  EXPECT_GT(marked, 20) << "the texture has marks in this cut";
+}
+
+TEST(DustStage, TheFittedTextureIsKeptUntilSomethingChanges) {
+  PipelineStateManager state;
+  state.resetForSession();
+  state.dustTextureName = "Dust&Scratches_2_3.png";
+  const img::Image picture = img::Image::constantColor(0.4f, 0.4f, 0.4f, 1).cropped({0, 0, 120, 90});
+  const auto preview = [&] {
+    HelperManager::ApplyDustToCIImage({120, 90}, picture, false, dustTools(0.3f), state);
+    return state.dustTexturePreparedCached.node();
+  };
+  const auto first = preview();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(preview(), first);
+  HelperManager::ApplyDustToCIImage({1200, 900}, picture, true, dustTools(0.3f), state);
+  EXPECT_EQ(state.dustTexturePreparedCached.extent().width, 1200);
+  EXPECT_TRUE(state.dustTextureNameChanged) << "the next preview fits a preview-sized texture again";
+  EXPECT_EQ(preview(), state.dustTexturePreparedCached.node());
+  EXPECT_EQ(state.dustTexturePreparedCached.extent().width, 120);
+  EXPECT_FALSE(state.dustTextureNameChanged);
+  const auto fitted = state.dustTexturePreparedCached.node();
+  state.viewPortSizeChangedDustSwitch = true;
+  EXPECT_NE(preview(), fitted);
+  EXPECT_FALSE(state.viewPortSizeChangedDustSwitch);
+
+  state.dustTextureName = "no such texture.png";
+  state.dustTextureNameChanged = true;
+  EXPECT_EQ(HelperManager::ApplyDustToCIImage({120, 90}, picture, false, dustTools(0.3f), state).node(), picture.node());
+}
