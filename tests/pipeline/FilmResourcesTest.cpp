@@ -2,7 +2,10 @@
 // textures, glyphs); they run where the build generates them.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "pipeline/ColorCube.h"
+#include "pipeline/DateStamp.h"
 #include "pipeline/DustStage.h"
 #include "pipeline/ImageSizing.h"
 #include "platform/foundation/Bundle.h"
@@ -144,4 +147,79 @@ TEST(DustStage, TheFittedTextureIsKeptUntilSomethingChanges) {
   state.dustTextureName = "no such texture.png";
   state.dustTextureNameChanged = true;
   EXPECT_EQ(HelperManager::ApplyDustToCIImage({120, 90}, picture, false, dustTools(0.3f), state).node(), picture.node());
+}
+
+namespace {
+
+// The bounding box of the pixels with any opacity: x0, y0, x1, y1 (top-left origin, exclusive).
+std::array<int, 4> inkBox(const img::Bitmap& b) {
+  std::array<int, 4> box{b.width(), b.height(), 0, 0};
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x)
+      if (b.row(y)[4 * x + 3] > 0) {
+        box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x + 1), box[3] = std::max(box[3], y + 1);
+      }
+  return box;
+}
+
+img::Properties christmas() {
+  img::Properties p = img::Properties::object();
+  p["{Exif}"]["DateTimeOriginal"] = "2021:12:25 10:00:00";
+  return p;
+}
+
+}  // namespace
+
+TEST(DateStampImage, LowerRightAtATenthOfTheShortSideAndTurnedForPortraits) {
+  PipelineStateManager state;
+  const img::Bitmap landscape = sharediTimestampManager().GetTimestampImage({4000, 3000}, christmas(), state);
+  ASSERT_EQ(landscape.width(), 4000);
+  ASSERT_EQ(landscape.height(), 3000);
+  const auto box = inkBox(landscape);
+  EXPECT_GE(box[0], 2666);
+  EXPECT_GE(box[1], 2550);
+  EXPECT_LE(box[3], 2850) << "the block is 300 pixels high";
+  EXPECT_GT(box[3] - box[1], 200) << "two lines of glyphs fill most of it";
+  EXPECT_LT(box[2], 4000);
+
+  // Portrait: the same canvas made at 4000 x 3000 and turned a quarter counterclockwise,
+  // so the block lands along the right edge near the top.
+  const img::Bitmap portrait = sharediTimestampManager().GetTimestampImage({3000, 4000}, christmas(), state);
+  ASSERT_EQ(portrait.width(), 3000);
+  ASSERT_EQ(portrait.height(), 4000);
+  const auto turned = inkBox(portrait);
+  EXPECT_EQ(turned[0], box[1]);
+  EXPECT_EQ(turned[2], box[3]);
+  EXPECT_EQ(turned[1], 4000 - box[2]);
+  EXPECT_EQ(turned[3], 4000 - box[0]);
+
+  EXPECT_TRUE(sharediTimestampManager().GetTimestampImage({0, 3000}, christmas(), state).empty());
+}
+
+TEST(DateStampImage, RefreshKeepsAStampOfTheRightSizeAndVideosRemakeOnRequest) {
+  PipelineStateManager state;
+  HelperManager::RefreshTimestampImage(christmas(), {400, 300}, true, state);
+  ASSERT_EQ(state.timeStampImage.width(), 400);
+  const auto* pixels = state.timeStampImage.data();
+  HelperManager::RefreshTimestampImage(christmas(), {400, 300}, true, state);
+  EXPECT_EQ(state.timeStampImage.data(), pixels) << "the right size is kept";
+  HelperManager::RefreshTimestampImage(christmas(), {400, 300}, false, state);
+  EXPECT_NE(state.timeStampImage.data(), pixels) << "made again without the check";
+  HelperManager::RefreshTimestampImage(christmas(), {300, 200}, true, state);
+  EXPECT_EQ(state.timeStampImage.width(), 300);
+
+  // Video: only while regenerateTimestampForVideo is raised, which the refresh lowers;
+  // a landscape frame with a quarter-turn orientation is stamped upright.
+  state.isVideo = true;
+  state.avAssetFrameSize = {640, 360};
+  state.videoOrientation = 0;
+  state.regenerateTimestampForVideo = true;
+  HelperManager::RefreshTimestampImage(std::nullopt, {640, 360}, true, state);
+  EXPECT_FALSE(state.regenerateTimestampForVideo);
+  EXPECT_EQ(state.timeStampImage.width(), 360);
+  EXPECT_EQ(state.timeStampImage.height(), 640);
+  const auto* video = state.timeStampImage.data();
+  HelperManager::RefreshTimestampImage(std::nullopt, {640, 360}, false, state);
+  EXPECT_EQ(state.timeStampImage.data(), video);
 }
