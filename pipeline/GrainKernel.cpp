@@ -113,14 +113,21 @@ void fillGrainTile(float* out, std::size_t stride, std::int64_t x0, std::int64_t
         const std::int64_t ty0 = std::max(y0, j - kCellReach), ty1 = std::min(y0 + height - 1, j + kCellReach);
         for (int g = 0; g < cell.count; ++g) {
           const Grain& grain = cell.grains[std::size_t(g)];
-          const std::int64_t gx0 = std::max(tx0, std::int64_t(std::floor(grain.cx - grain.r)));
-          const std::int64_t gx1 = std::min(tx1, std::int64_t(std::floor(grain.cx + grain.r)));
-          const std::int64_t gy0 = std::max(ty0, std::int64_t(std::floor(grain.cy - grain.r)));
-          const std::int64_t gy1 = std::min(ty1, std::int64_t(std::floor(grain.cy + grain.r)));
-          for (std::int64_t ty = gy0; ty <= gy1; ++ty)
-            for (std::int64_t tx = gx0; tx <= gx1; ++tx)
-              sums[std::size_t(((ty - y0) * width + (tx - x0)) * 4 + field)] +=
-                  grainContribution(grain, float(tx) + 0.5f, float(ty) + 0.5f);
+          // Texel centres tx + 0.5 closer than r to the grain's centre.
+          const std::int64_t gx0 = std::max(tx0, std::int64_t(std::ceil(grain.cx - grain.r - 0.5f)));
+          const std::int64_t gx1 = std::min(tx1, std::int64_t(std::floor(grain.cx + grain.r - 0.5f)));
+          const std::int64_t gy0 = std::max(ty0, std::int64_t(std::ceil(grain.cy - grain.r - 0.5f)));
+          const std::int64_t gy1 = std::min(ty1, std::int64_t(std::floor(grain.cy + grain.r - 0.5f)));
+          const float inverseR2 = 1.0f / (grain.r * grain.r);
+          for (std::int64_t ty = gy0; ty <= gy1; ++ty) {
+            const float dy = float(ty) + 0.5f - grain.cy;
+            float* row = &sums[std::size_t((ty - y0) * width) * 4 + std::size_t(field)];
+            for (std::int64_t tx = gx0; tx <= gx1; ++tx) {
+              const float dx = float(tx) + 0.5f - grain.cx;
+              const float d2 = (dx * dx + dy * dy) * inverseR2;
+              if (d2 < 1) row[std::size_t(tx - x0) * 4] += grain.sign * (1 - d2) * (1 - d2);
+            }
+          }
         }
       }
   }

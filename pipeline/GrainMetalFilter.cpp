@@ -5,6 +5,7 @@
 
 #include "pipeline/GrainKernel.h"
 #include "platform/diag/Log.h"
+#include "platform/image/engine/Evaluator.h"
 #include "platform/image/engine/Nodes.h"
 
 namespace orvane {
@@ -49,11 +50,16 @@ img::Image GrainMetalFilter::makeOutputImage() const {
   diag::log(line);
 
   const auto seed = std::uint32_t(std::lround(seedValue));
+  // The texture is made once per render, in parallel bands, and read from there by the
+  // enlargement and both blends (each tile of theirs reaches into its neighbours).
   return img::Image::fromNode(std::make_shared<img::engine::FunctionNode>(
       extent, std::vector<img::engine::NodePtr>{}, [](std::size_t, const img::IRect& region) { return region; },
-      [seed, mono](img::engine::Buffer& out, img::engine::Evaluator&) {
-        const img::IRect& r = out.region();
-        grain::fillGrainTile(out.row(r.y), out.stride(), r.x, r.y, r.width, r.height, seed, mono);
+      [seed, mono](const img::IRect& region, img::engine::Evaluator&) {
+        img::engine::Buffer out(region);
+        img::engine::forEachBand(region, 32, [&](const img::IRect& band) {
+          grain::fillGrainTile(out.row(band.y), out.stride(), band.x, band.y, band.width, band.height, seed, mono);
+        });
+        return out;
       }));
 }
 

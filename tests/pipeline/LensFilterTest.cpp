@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pipeline/LensFilter.h"
+#include "pipeline/LensKernel.h"
 #include "platform/image/Context.h"
 #include "platform/image/engine/Buffer.h"
 #include "platform/image/engine/Nodes.h"
@@ -57,7 +58,7 @@ std::array<float, 4> reference(const img::engine::Buffer& picture, double w, dou
   return out;
 }
 
-img::Bitmap lens(const img::Image& picture, double blur) {
+img::Bitmap applyLens(const img::Image& picture, double blur) {
   TransverseChromaticAberration filter;
   filter.setValue("inputImage", picture);
   filter.setValue("inputBlur", blur);
@@ -76,7 +77,7 @@ TEST(Lens, FollowsTheKernelAsWrittenAlsoForPicturesAwayFromTheOrigin) {
   const img::Bitmap source = pattern(96, 64);
   for (const auto& [ox, oy] : {std::pair{0.0, 0.0}, std::pair{40.0, 25.0}}) {
     const img::Image picture = img::Image::fromBitmap(source).transformed(img::AffineTransform::translation(ox, oy));
-    const img::Bitmap out = lens(picture, 12);
+    const img::Bitmap out = applyLens(picture, 12);
     const img::engine::Buffer buffer = bufferOf(source, ox, oy);
     for (int y = 0; y < 64; y += 3)
       for (int x = 0; x < 96; x += 5) {
@@ -90,19 +91,19 @@ TEST(Lens, IdentitiesAndEdges) {
   const img::Bitmap source = pattern(80, 60);
   const img::Image picture = img::Image::fromBitmap(source);
   // No blur: every sample is the pixel itself.
-  const img::Bitmap still = lens(picture, 0);
+  const img::Bitmap still = applyLens(picture, 0);
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 80; ++x)
       for (int c = 0; c < 4; ++c) ASSERT_NEAR(pixel(still, x, y)[c], pixel(source, x, y)[c], 1e-6);
   // Inside the falloff radius nothing moves, whatever the blur.
-  const img::Bitmap blurred = lens(picture, 30);
+  const img::Bitmap blurred = applyLens(picture, 30);
   EXPECT_EQ(std::vector<float>(pixel(blurred, 40, 30), pixel(blurred, 40, 30) + 4),
             std::vector<float>(pixel(source, 40, 30), pixel(source, 40, 30) + 4));
   EXPECT_NE(pixel(blurred, 79, 30)[0], pixel(source, 79, 30)[0]) << "the edge smears";
   // A flat picture stays flat where all samples land inside it; near the centre of an
   // edge they do, so the edge keeps its value.
   const img::Image flat = img::Image::constantColor(0.6f, 0.6f, 0.6f, 1).cropped({0, 0, 200, 100});
-  const img::Bitmap flatOut = lens(flat, 10);
+  const img::Bitmap flatOut = applyLens(flat, 10);
   EXPECT_NEAR(pixel(flatOut, 199, 50)[2], 0.6f, 1e-5);
   EXPECT_NEAR(pixel(flatOut, 0, 0)[0], 0.6f, 1e-5) << "corners pull samples inward, still inside";
 }
@@ -120,4 +121,26 @@ TEST(Lens, MadeByNameWithItsDisplayNames) {
   EXPECT_EQ(std::get<double>(filter->value("inputFalloff")), 0.1);
   EXPECT_EQ(std::get<double>(filter->value("inputSamples")), 15);
   EXPECT_FALSE(filter->outputImage()) << "no picture";
+}
+
+TEST(LensKernel, FastPathMatchesTheScalarKernel) {
+  // Planes of a picture of 203 x 157 whose rows are offset in the source: the fast path
+  // reads windows for gentle smears, gathers for wide ones and hands edge groups to the
+  // scalar function; all must agree with it.
+  const std::int64_t w = 203, h = 157;
+  std::vector<float> planes[3];
+  for (int c = 0; c < 3; ++c) {
+    planes[c].resize(std::size_t(w * h));
+    for (std::int64_t i = 0; i < w * h; ++i) planes[c][std::size_t(i)] = float((i * (c + 3)) % 101) / 100;
+  }
+  const lens::Source source{{planes[0].data(), planes[1].data(), planes[2].data()}, std::size_t(w), -20, 10, w, h};
+  for (const float blur : {0.0f, 3.0f, 25.0f, 150.0f}) {
+    const lens::Parameters k{float(w) - 40, float(h) - 30, 15, 0.1f, blur};
+    for (std::int64_t y = 10; y < 10 + h; y += 7) {
+      std::vector<float> fast(std::size_t(w) * 4), scalar(std::size_t(w) * 4);
+      lens::motionBlurRow(source, -20, y, std::size_t(w), k, fast.data());
+      lens::motionBlurRowScalar(source, -20, y, std::size_t(w), k, scalar.data());
+      for (std::size_t i = 0; i < fast.size(); ++i) ASSERT_NEAR(fast[i], scalar[i], 2e-5) << "blur " << blur << " row " << y << " at " << i;
+    }
+  }
 }
