@@ -3,6 +3,8 @@
 #include <future>
 #include <stdexcept>
 
+#include "pipeline/GrainMetalFilter.h"
+#include "pipeline/LensFilter.h"
 #include "platform/diag/Log.h"
 
 namespace orvane {
@@ -81,6 +83,8 @@ void PipelineStateManager::applySetupDefaults(const std::string& newDustTextureN
   dustTextureNameChanged = false;
   viewPortSizeChangedDustSwitch = false;
   enableProcessingPipeline = true;
+  CustomFiltersVendorGrainMetal::registerFilters();
+  CustomFiltersVendor::registerFilters();
 }
 
 void PipelineStateManager::makeContext(bool rawMode) {

@@ -42,8 +42,9 @@ class PipelineStateManager {
 
   // The fields every editing session starts from, the first included.
   void resetForSession();
-  // The defaults an editing session sets up before loading its media. `dustTextureName`
-  // comes from the dust stage's random choice.
+  // The defaults an editing session sets up before loading its media, and the grain and
+  // lens filters registered by name. `dustTextureName` comes from the dust stage's
+  // random choice.
   void applySetupDefaults(const std::string& newDustTextureName);
   // The session's rendering context: linear sRGB with float intermediates for RAW
   // photos, device RGB (no colour management) otherwise.

@@ -65,6 +65,9 @@ TEST(PipelineState, EverySessionStartsFromTheSameValues) {
   EXPECT_EQ(state.tintCurrentValue, 0);
   EXPECT_EQ(state.dustTextureName, "Dust&Scratches_1_3.png");
   EXPECT_TRUE(state.enableProcessingPipeline);
+  EXPECT_TRUE(img::FilterRegistry::isRegistered("GrainMetalFilter"));
+  EXPECT_TRUE(img::FilterRegistry::isRegistered("TransverseChromaticAberration"));
+  EXPECT_EQ(img::FilterRegistry::names("Custom Filters").size(), 2u);
 
   state.makeContext(true);
   EXPECT_EQ(state.colorSpace, img::ColorSpace::LinearSRGB);
