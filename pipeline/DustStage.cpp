@@ -4,6 +4,7 @@
 #include <random>
 
 #include "pipeline/ImageSizing.h"
+#include "pipeline/AlphaMatrix.h"
 #include "pipeline/PipelineStateManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/image/Canvas.h"
@@ -20,14 +21,6 @@ img::Bitmap loadTexture(const std::string& name) {
   return decoded ? decoded->bitmap : img::Bitmap();
 }
 
-void setAlphaScale(img::Filter& matrix, const img::Image& input, double alpha) {
-  matrix.setValue("inputImage", input);
-  matrix.setValue("inputRVector", img::Vector{1, 0, 0, 0});
-  matrix.setValue("inputGVector", img::Vector{0, 1, 0, 0});
-  matrix.setValue("inputBVector", img::Vector{0, 0, 1, 0});
-  matrix.setValue("inputAVector", img::Vector{0, 0, 0, alpha});
-  matrix.setValue("inputBiasVector", img::Vector{0, 0, 0, 0});
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "pipeline/FilmLookup.h"
 #include "pipeline/GrainMetalFilter.h"
+#include "pipeline/AlphaMatrix.h"
 #include "pipeline/PipelineStateManager.h"
 #include "platform/diag/Log.h"
 #include "platform/foundation/Paths.h"
@@ -52,14 +53,6 @@ img::Image sizedToPicture(const img::Image& texture, float scale, float viewport
   return state.cropFilterGrain->outputImage();
 }
 
-void setAlphaScale(img::Filter& matrix, const img::Image& input, double alpha) {
-  matrix.setValue("inputImage", input);
-  matrix.setValue("inputRVector", img::Vector{1, 0, 0, 0});
-  matrix.setValue("inputGVector", img::Vector{0, 1, 0, 0});
-  matrix.setValue("inputBVector", img::Vector{0, 0, 1, 0});
-  matrix.setValue("inputAVector", img::Vector{0, 0, 0, alpha});
-  matrix.setValue("inputBiasVector", img::Vector{0, 0, 0, 0});
-}
 
 }  // namespace
 

@@ -128,6 +128,17 @@ constexpr SmartAlbum kSmartAlbums[] = {
     {SmartAlbumVideos, "00000000-0000-4000-8000-000000000202", "Videos"},
 };
 
+// A fetch result that runs `run` now and again whenever its changes are asked for, as
+// long as the library exists.
+template <typename T, typename Run>
+FetchResult<T> fetchWith(std::weak_ptr<Library> self, Run run) {
+  auto query = [self, run] {
+    const auto library = self.lock();
+    return library ? run(*library) : std::vector<T>();
+  };
+  return FetchResult<T>(query(), query);
+}
+
 AssetCollection smartAlbum(const SmartAlbum& s) {
   return {albumIdentifier(s.uuid), CollectionType::SmartAlbum, s.subtype, s.title};
 }
@@ -218,15 +229,6 @@ void Library::recoverIfAlone() {
   if (removed) diag::log("photo library: removed " + std::to_string(removed) + " file(s) of changes that never committed");
 }
 
-std::vector<Asset> Library::queryAssets(const std::string& sql, const std::vector<std::string>& arguments) {
-  std::lock_guard lock(readMutex_);
-  auto s = reader_->prepare(sql);
-  for (std::size_t i = 0; i < arguments.size(); ++i) s.bind(int(i + 1), arguments[i]);
-  std::vector<Asset> assets;
-  while (s.step()) assets.push_back(assetFromRow(s));
-  return assets;
-}
-
 std::vector<Asset> Library::runAssetFetch(const std::optional<AssetCollection>& collection,
                                           const std::optional<std::vector<std::string>>& ids,
                                           const FetchOptions& options) {
@@ -292,31 +294,17 @@ std::vector<Asset> Library::runAssetFetch(const std::optional<AssetCollection>& 
 }
 
 FetchResult<Asset> Library::fetchAssets(const FetchOptions& options) {
-  std::weak_ptr<Library> self = weak_from_this();
-  auto query = [self, options] {
-    const auto library = self.lock();
-    return library ? library->runAssetFetch(std::nullopt, std::nullopt, options) : std::vector<Asset>();
-  };
-  return FetchResult<Asset>(query(), query);
+  return fetchWith<Asset>(weak_from_this(), [options](Library& l) { return l.runAssetFetch(std::nullopt, std::nullopt, options); });
 }
 
 FetchResult<Asset> Library::fetchAssetsInCollection(const AssetCollection& collection, const FetchOptions& options) {
-  std::weak_ptr<Library> self = weak_from_this();
-  auto query = [self, collection, options] {
-    const auto library = self.lock();
-    return library ? library->runAssetFetch(collection, std::nullopt, options) : std::vector<Asset>();
-  };
-  return FetchResult<Asset>(query(), query);
+  return fetchWith<Asset>(weak_from_this(),
+                          [collection, options](Library& l) { return l.runAssetFetch(collection, std::nullopt, options); });
 }
 
 FetchResult<Asset> Library::fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& ids,
                                                            const FetchOptions& options) {
-  std::weak_ptr<Library> self = weak_from_this();
-  auto query = [self, ids, options] {
-    const auto library = self.lock();
-    return library ? library->runAssetFetch(std::nullopt, ids, options) : std::vector<Asset>();
-  };
-  return FetchResult<Asset>(query(), query);
+  return fetchWith<Asset>(weak_from_this(), [ids, options](Library& l) { return l.runAssetFetch(std::nullopt, ids, options); });
 }
 
 std::vector<AssetCollection> Library::runCollectionFetch(CollectionType type, int subtype, const FetchOptions& options,
@@ -355,30 +343,22 @@ std::vector<AssetCollection> Library::runCollectionFetch(CollectionType type, in
 
 FetchResult<AssetCollection> Library::fetchAssetCollections(CollectionType type, int subtype,
                                                             const FetchOptions& options) {
-  std::weak_ptr<Library> self = weak_from_this();
-  auto query = [self, type, subtype, options] {
-    const auto library = self.lock();
-    return library ? library->runCollectionFetch(type, subtype, options, std::nullopt)
-                   : std::vector<AssetCollection>();
-  };
-  return FetchResult<AssetCollection>(query(), query);
+  return fetchWith<AssetCollection>(weak_from_this(), [type, subtype, options](Library& l) {
+    return l.runCollectionFetch(type, subtype, options, std::nullopt);
+  });
 }
 
 FetchResult<AssetCollection> Library::fetchAssetCollectionsWithLocalIdentifiers(const std::vector<std::string>& ids) {
-  std::weak_ptr<Library> self = weak_from_this();
-  auto query = [self, ids] {
-    const auto library = self.lock();
-    if (!library) return std::vector<AssetCollection>();
-    auto all = library->runCollectionFetch(CollectionType::SmartAlbum, CollectionSubtypeAny, {}, std::nullopt);
-    auto albums = library->runCollectionFetch(CollectionType::Album, CollectionSubtypeAny, {}, std::nullopt);
+  return fetchWith<AssetCollection>(weak_from_this(), [ids](Library& l) {
+    auto all = l.runCollectionFetch(CollectionType::SmartAlbum, CollectionSubtypeAny, {}, std::nullopt);
+    auto albums = l.runCollectionFetch(CollectionType::Album, CollectionSubtypeAny, {}, std::nullopt);
     all.insert(all.end(), albums.begin(), albums.end());
     std::vector<AssetCollection> chosen;
     for (const std::string& id : ids)
       for (const AssetCollection& c : all)
         if (c.localIdentifier == id) chosen.push_back(c);
     return chosen;
-  };
-  return FetchResult<AssetCollection>(query(), query);
+  });
 }
 
 std::optional<Asset> Library::asset(const std::string& localIdentifier) {

@@ -127,7 +127,6 @@ class Library : public std::enable_shared_from_this<Library> {
   explicit Library(std::filesystem::path root);
   void openIndex();
   void recoverIfAlone();
-  std::vector<Asset> queryAssets(const std::string& sql, const std::vector<std::string>& arguments);
   std::vector<Asset> runAssetFetch(const std::optional<AssetCollection>& collection,
                                    const std::optional<std::vector<std::string>>& ids, const FetchOptions& options);
   std::vector<AssetCollection> runCollectionFetch(CollectionType type, int subtype, const FetchOptions& options,
