@@ -7,6 +7,7 @@
 
 #include "catalog/QELFilm.h"
 #include "platform/image/Bitmap.h"
+#include "platform/image/Geometry.h"
 
 namespace orvane {
 
@@ -17,11 +18,17 @@ class FilmStripLink {
   virtual const QELFilmCategoryContainer& qelFilmCategoryContainer() const = 0;
 };
 
+// The crop tool's geometry in full-resolution pixels: the rotation (radians), the
+// enlargement that hides the rotated corners, and the crop rectangle.
 class CropToolLink {
  public:
   virtual ~CropToolLink() = default;
   virtual bool wasImageCroppedOrRotated() const = 0;
   virtual img::Bitmap cropImage(const img::Bitmap& image) const = 0;
+  virtual float angleProperty() const { return 0; }
+  virtual float angleScaleProperty() const { return 1; }
+  virtual img::Point drawAtPointProperty() const { return {0, 0}; }
+  virtual img::Size rectSizeProperty() const { return {0, 0}; }
 };
 
 class NoCrop final : public CropToolLink {
