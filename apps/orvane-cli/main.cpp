@@ -4,6 +4,7 @@
 
 #include "apps/orvane-cli/CatalogCommands.h"
 #include "apps/orvane-cli/LibraryCommands.h"
+#include "apps/orvane-cli/RenderCommand.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"orvane-cli: Orvane's film-emulation engine and data from the command line"};
@@ -36,7 +37,23 @@ int main(int argc, char** argv) {
   library->add_option("--asset", query.asset, "An asset's identifier: show its details");
   library->add_option("--library", query.root, "The library folder (default: the user's photo library)");
 
+  orvane::cli::RenderRequest renderRequest;
+  auto* render = app.add_subcommand("render", "Render a photo with a film and tool values to JPEG, PNG or TIFF");
+  render->add_option("input", renderRequest.input, "The photo (JPEG, HEIC, PNG or TIFF)")->required();
+  render->add_option("output", renderRequest.output, "The file to write (.jpg, .png, .tif)")->required();
+  render->add_option("--film", renderRequest.film, "A film by display name or look-up image name");
+  render->add_option("--set", renderRequest.sets, "A slider position, e.g. GRAIN=40 or GRAIN:2=-20 (repeatable)");
+  render->add_option("--look", renderRequest.look, "A saved look (a preset JSON file)");
+  render->add_flag("--preview", renderRequest.preview, "Render the viewport copy instead of the full picture");
+  render->add_flag("--date-stamp", renderRequest.dateStamp, "Imprint the date stamp");
+  render->add_option("--quality", renderRequest.quality, "JPEG quality, 0 to 1")->check(CLI::Range(0.0, 1.0));
+
+  auto* films = app.add_subcommand("films", "List the film catalogue");
+
   CLI11_PARSE(app, argc, argv);
+
+  if (*render) return orvane::cli::render(std::cout, std::cerr, renderRequest);
+  if (*films) return orvane::cli::listFilms(std::cout, std::cerr);
 
   if (*import) return orvane::cli::importIntoLibrary(std::cout, std::cerr, importRoot, importPaths);
   if (*library) return orvane::cli::showLibrary(std::cout, std::cerr, query);

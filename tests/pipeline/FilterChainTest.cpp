@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "catalog/CatalogDocuments.h"
 #include "pipeline/FilterChain.h"
 #include "pipeline/LensFilter.h"
 #include "pipeline/PipelineStateManager.h"
@@ -222,4 +223,24 @@ TEST_F(ChainTest, BypassBaseImagesAndTheStampRule) {
   const img::Image preview = processCoreImageFiltersInnerFunction(true, state, {}, false);
   ASSERT_TRUE(preview);
   EXPECT_NEAR(preview.extent().width, 6000 * 0.195, 1.0);
+}
+
+TEST_F(ChainTest, TheShippedToolsAtTheirDefaultsLeaveThePictureAlone) {
+  // The tint tools give their filter a target neutral of (0 K, 0): no light at all, which
+  // the white-balance filter reads as its default light, so nothing changes.
+  std::optional<QELToolContainer> tools;
+  ASSERT_EQ(deserialiseTools(tools, false, false), DocumentLoad::Replaced);
+  state.qelToolContainer = tools;
+  state.unprocessedImage = img::Bitmap::make(200, 150, img::PixelFormat::RGBA8);
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x) {
+      std::uint8_t* p = state.unprocessedImage.row(y) + 4 * x;
+      p[0] = std::uint8_t(x), p[1] = std::uint8_t(y + 50), p[2] = std::uint8_t(200 - x / 2), p[3] = 255;
+    }
+  const auto out = state.context->render(processCoreImageFiltersInnerFunction(true, state, {}, false), {0, 0, 200, 150});
+  ASSERT_TRUE(out);
+  for (int y = 0; y < 150; y += 7)
+    for (int x = 0; x < 200; x += 7)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_NEAR(out->row(y)[4 * x + c], state.unprocessedImage.row(y)[4 * x + c], 2) << x << "," << y << " " << c;
 }

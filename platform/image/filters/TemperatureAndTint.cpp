@@ -13,9 +13,13 @@
 namespace img::filters {
 namespace {
 
+constexpr double kDefaultTemperature = 6500;
+
 Chromaticity whiteOf(const Vector& v) {
   if (v.x() > 0 && v.x() < 1 && v.y() > 0 && v.y() < 1) return {v.x(), v.y()};
-  return chromaticityOf({v.x(), v.y()});
+  // No temperature (zero or negative kelvin) names no white point: such a vector stands
+  // for the default light with its tint, rather than an infinitely red one.
+  return chromaticityOf({v.x() > 0 ? v.x() : kDefaultTemperature, v.y()});
 }
 
 }  // namespace

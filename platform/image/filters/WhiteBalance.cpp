@@ -76,7 +76,9 @@ Vec3 whiteXyz(Chromaticity c) { return {c.x / c.y, 1.0, (1 - c.x - c.y) / c.y}; 
 }  // namespace
 
 Chromaticity chromaticityOf(TemperatureTint white) {
-  const double r = 1e6 / std::max(white.temperature, 1.0);
+  // Beyond the table's warm end (below about 1667 K) the locus is held at its last point
+  // instead of being extrapolated far off the chart.
+  const double r = std::min(1e6 / std::max(white.temperature, 1.0), kIsotherms[30].r);
   int i = 29;
   for (int k = 0; k < 30; ++k)
     if (r < kIsotherms[k + 1].r) {
