@@ -20,6 +20,7 @@ PACKAGES=(
   ffmpeg                 # tests make their clips with FFmpeg's generators
   libsqlite3-dev         # the photo library's index
   libssl-dev             # SHA-256 of imported files (OpenSSL's libcrypto), to recognise duplicates
+  libraw-dev             # camera RAW decoding
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev       # bench/
 )

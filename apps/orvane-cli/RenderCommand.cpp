@@ -15,12 +15,14 @@
 #include "pipeline/GrainStage.h"
 #include "pipeline/ImageSizing.h"
 #include "pipeline/PipelineStateManager.h"
+#include "pipeline/RawDevelopment.h"
 #include "pipeline/ToolValueScales.h"
 #include "platform/foundation/DurableFile.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/image/io/ImageProperties.h"
 #include "platform/image/io/ImageWriter.h"
 #include "platform/photos/FileProbe.h"
+#include "platform/raw/RawDecoder.h"
 #include "shell/DeviceTypeManager.h"
 
 namespace orvane::cli {
@@ -77,7 +79,7 @@ const QELFilm* findFilm(const QELFilmCategoryContainer& films, const std::string
 }
 
 // "GRAIN=40", "grain:2=-20": a slider position of the first or the second slider.
-bool applySet(QELToolContainer& tools, const std::string& assignment, std::string& error) {
+bool applySet(QELToolContainer& tools, const std::string& assignment, bool rawMode, std::string& error) {
   const auto equals = assignment.find('=');
   if (equals == std::string::npos) return error = "--set takes TOOL=POSITION, not \"" + assignment + "\"", false;
   std::string name = upper(assignment.substr(0, equals));
@@ -98,12 +100,12 @@ bool applySet(QELToolContainer& tools, const std::string& assignment, std::strin
   const int maxScale = second ? tool->maxScaleValue2 : tool->maxScaleValue;
   if (position < minScale || position > maxScale)
     return error = name + " takes positions from " + std::to_string(minScale) + " to " + std::to_string(maxScale), false;
-  const float value = HelperManager::convertUIMeasureToFilterValue(*tool, position, second, false);
+  const float value = HelperManager::convertUIMeasureToFilterValue(*tool, position, second, rawMode);
   if (second) {
     tool->currentValue2 = value;
     if (tool->dualRange2 && position != 0) tool->useLeftRange2 = position < 0;
   } else {
-    tool->currentValue = value;
+    (rawMode ? tool->rawCurrentValue : tool->currentValue) = value;
     if (tool->dualRange && position != 0) tool->useLeftRange = position < 0;
   }
   return true;
@@ -144,10 +146,7 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
     err << "orvane-cli: " << request.output.string() << ": write .jpg, .png or .tif files\n";
     return 1;
   }
-  if (!photos::rawTypeIdentifierForExtension(request.input.extension().string()).empty()) {
-    err << "orvane-cli: " << request.input.string() << ": camera RAW files cannot be rendered yet\n";
-    return 1;
-  }
+  const bool rawInput = !photos::rawTypeIdentifierForExtension(request.input.extension().string()).empty();
   std::optional<QELToolContainer> tools;
   std::optional<QELFilmCategoryContainer> films;
   if (deserialiseTools(tools, false, request.dateStamp) != DocumentLoad::Replaced || !tools ||
@@ -168,16 +167,39 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
   state.cropRotateView = std::make_shared<NoCrop>();
 
   std::string error;
-  auto decoded = img::readImage(request.input, &error);
-  if (!decoded) {
-    err << "orvane-cli: " << request.input.string() << ": " << error << "\n";
-    return 1;
+  if (rawInput) {
+    // RAW: the decoder develops the picture for every render (linear light, float).
+    const auto bytes = img::readFileBytes(request.input, &error);
+    auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &error) : nullptr;
+    if (!decoder) {
+      err << "orvane-cli: " << request.input.string() << ": " << error << "\n";
+      return 1;
+    }
+    state.isRAWMode = true;
+    state.makeContext(true);
+    state.rawFilter = decoder;
+    state.originalTemperature = float(decoder->asShotNeutral().temperature);
+    state.originalTint = float(decoder->asShotNeutral().tint);
+    for (const char* name : {"PRE-WARMTH", "PRE-TINT"})
+      if (QELTool* t = toolNamed(&*tools, name))
+        t->rawCurrentValue = t->rawDefaultValue = name[4] == 'W' ? state.originalTemperature : state.originalTint;
+    state.unprocessedImageLarge = HelperManager::getUIImageForRaw(state);
+    if (state.unprocessedImageLarge.empty()) {
+      err << "orvane-cli: " << request.input.string() << ": the RAW picture could not be developed\n";
+      return 1;
+    }
+  } else {
+    auto decoded = img::readImage(request.input, &error);
+    if (!decoded) {
+      err << "orvane-cli: " << request.input.string() << ": " << error << "\n";
+      return 1;
+    }
+    state.unprocessedImageLarge =
+        sharedImageProcessingManager().checkMaxSize(img::orientedUpright(decoded->bitmap, decoded->orientation));
   }
-  state.unprocessedImageLarge =
-      sharedImageProcessingManager().checkMaxSize(img::orientedUpright(decoded->bitmap, decoded->orientation));
   const device::Screen screen = device::mainScreen();
   preparePhoneViewport(state, state.unprocessedImageLarge, screen, sharedDeviceTypeManager().GetDeviceTypeForViewPort(screen));
-  state.metadata = img::imageProperties(request.input);
+  state.metadata = rawInput ? std::nullopt : img::imageProperties(request.input);
   state.useTimestamp = true;
   state.timestampSwitchState = request.dateStamp;
   if (request.dateStamp) HelperManager::RefreshTimestampImage(state.metadata, state.newSizeToScaleToForViewport, false, state);
@@ -193,7 +215,7 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
     }
     RestoreOptions options;
     options.includeDefaults = true;
-    RestorePreset(*preset, options, &*tools, false, &*films, target);
+    RestorePreset(*preset, options, &*tools, state.isRAWMode, &*films, target);
   }
   if (!request.film.empty()) {
     std::int32_t category = -1;
@@ -205,7 +227,7 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
     target.selectFilm(*film, category, false);
   }
   for (const std::string& s : request.sets)
-    if (!applySet(*tools, s, error)) {
+    if (!applySet(*tools, s, state.isRAWMode, error)) {
       err << "orvane-cli: " << error << "\n";
       return 1;
     }
