@@ -20,11 +20,19 @@ test: build build-asan
 	ctest --preset asan
 
 # Until the desktop application exists the most useful program is the command-line
-# tool; `run` shows what it knows about the shipped catalogues and the user's edits.
+# tool; `run` shows the films and renders a test picture with a film look into
+# build/demo/ (RUN_PHOTO=path renders your own photo instead).
+RUN_PHOTO ?=
 run: build
 	@echo "orvane: the desktop application is not built yet; running orvane-cli instead."
-	@./build/release/apps/orvane-cli/orvane-cli tools
-	@./build/release/apps/orvane-cli/orvane-cli edits list
+	@./build/release/apps/orvane-cli/orvane-cli films
+	@mkdir -p build/demo
+	@if [ -z "$(RUN_PHOTO)" ]; then ffmpeg -v error -y -f lavfi -i testsrc2=size=3000x2000:rate=1 -frames:v 1 -q:v 2 build/demo/test-picture.jpg; fi
+	@./build/release/apps/orvane-cli/orvane-cli render "$(or $(RUN_PHOTO),build/demo/test-picture.jpg)" build/demo/kiteday.jpg \
+		--film "Kiteday 100" --set GRAIN=40 --set FADE=30 --set VIGNETTE=40 --date-stamp
+	@./build/release/apps/orvane-cli/orvane-cli render "$(or $(RUN_PHOTO),build/demo/test-picture.jpg)" build/demo/foundry.jpg \
+		--film "Foundry 400" --set GRAIN=60 --set CONTRAST=30
+	@echo "orvane: the looks are in build/demo/."
 
 # Speed and memory targets; see bench/README.md for what each figure is held against.
 bench: build
