@@ -1,0 +1,88 @@
+// orvane-cli render as a person uses it: real files in and out, and clear errors.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/image/io/ImageFile.h"
+#include "platform/image/io/ImageProperties.h"
+#include "platform/image/io/ImageWriter.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct CliRun {
+  int status;
+  std::string output;
+};
+
+CliRun cli(const std::string& arguments) {
+  const std::string command = std::string(ORVANE_CLI) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[512];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  const int status = pipe ? pclose(pipe) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::filesystem::path photo(const testing_support::TempDir& dir) {
+  img::Bitmap b = img::Bitmap::make(240, 160, img::PixelFormat::RGBA8);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) {
+      std::uint8_t* p = b.row(y) + 4 * x;
+      p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = 128, p[3] = 255;
+    }
+  img::Properties properties = img::Properties::object();
+  properties["{Exif}"]["DateTimeOriginal"] = "2021:12:25 10:00:00";
+  properties["Orientation"] = 6;  // stored on its side: upright it is 160 x 240
+  const auto file = dir / "photo.jpg";
+  img::writeImage(b, file, img::WriteFormat::JPEG, properties);
+  return file;
+}
+
+}  // namespace
+
+TEST(RenderCommand, RendersUprightWithTheLookAndKeepsTheProperties) {
+  testing_support::TempDir dir;
+  const auto in = photo(dir);
+  const auto out = dir / "out.png";
+  const CliRun run = cli("render " + in.string() + " " + out.string() +
+                      " --film 'Kiteday 100' --set GRAIN=40 --set GRAIN:2=-20 --set FADE=30 --set SHARPEN=-10");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("neg_kiteday100.png"), std::string::npos) << run.output;
+  const auto decoded = img::readImage(out);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->bitmap.width(), 160);
+  EXPECT_EQ(decoded->bitmap.height(), 240);
+  const auto properties = img::imageProperties(out);
+  ASSERT_TRUE(properties);
+  EXPECT_EQ(properties->value("Orientation", 0), 1);
+}
+
+TEST(RenderCommand, ExplainsWhatIsWrong) {
+  testing_support::TempDir dir;
+  const auto in = photo(dir);
+  const std::string out = (dir / "out.jpg").string();
+  testing_support::writeText(dir / "look.json", "{\"not\": \"a preset\"}");
+  testing_support::writeText(dir / "broken.jpg", "\xFF\xD8\xFF nothing");
+  struct Case {
+    std::string arguments, message;
+  };
+  const Case cases[] = {
+      {in.string() + " " + out + " --set SPARKLE=10", "no tool named \"SPARKLE\""},
+      {in.string() + " " + out + " --set GRAIN=400", "GRAIN takes positions from 0 to 100"},
+      {in.string() + " " + out + " --set GRAIN=lots", "is not a whole slider position"},
+      {in.string() + " " + out + " --set CONTRAST:2=5", "CONTRAST has no second slider"},
+      {in.string() + " " + out + " --film Velvia", "no film named \"Velvia\""},
+      {in.string() + " " + out + " --look " + (dir / "look.json").string(), "look.json"},
+      {(dir / "broken.jpg").string() + " " + out, "broken.jpg"},
+      {in.string() + " " + (dir / "out.gif").string(), "write .jpg, .png or .tif files"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = cli("render " + c.arguments);
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out)) << "nothing written on errors";
+}
