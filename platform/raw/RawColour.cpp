@@ -4,34 +4,12 @@
 #include <cmath>
 
 namespace raw {
-namespace {
-
-std::array<double, 3> multiply(const Matrix3& m, const std::array<double, 3>& v) {
-  return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
-          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
-}
-
-Matrix3 inverse(const Matrix3& m) {
-  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  Matrix3 r{};
-  r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
-  r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
-  r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
-  r[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det;
-  r[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
-  r[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
-  r[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
-  r[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
-  r[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
-  return r;
-}
-
-}  // namespace
+using img::filters::invert;
+using img::filters::multiply;
 
 img::filters::TemperatureTint neutralOfMultipliers(const Matrix3& cameraFromXyz, const Multipliers& m) {
-  const std::array<double, 3> neutral{m[1] / m[0], 1.0, m[1] / m[2]};
-  const auto xyz = multiply(inverse(cameraFromXyz), neutral);
+  const img::filters::Vec3 neutral{m[1] / m[0], 1.0, m[1] / m[2]};
+  const auto xyz = multiply(invert(cameraFromXyz), neutral);
   const double sum = xyz[0] + xyz[1] + xyz[2];
   return img::filters::temperatureTintOf({xyz[0] / sum, xyz[1] / sum});
 }

@@ -33,19 +33,27 @@ void direction(double t, double& dx, double& dy) {
   dy = t / len;
 }
 
-using Vec3 = std::array<double, 3>;
-
-Vec3 multiply(const Matrix3& m, const Vec3& v) {
-  return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
-          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
-}
-
 Matrix3 multiply(const Matrix3& a, const Matrix3& b) {
   Matrix3 out{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       for (int k = 0; k < 3; ++k) out[i][j] += a[i][k] * b[k][j];
   return out;
+}
+
+constexpr Matrix3 kBradford = {{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+constexpr Matrix3 kSrgbToXyz = {
+    {{0.412391, 0.357584, 0.180481}, {0.212639, 0.715169, 0.072192}, {0.019331, 0.119195, 0.950532}}};
+constexpr Matrix3 kXyzToSrgb = {
+    {{3.240970, -1.537383, -0.498611}, {-0.969244, 1.875968, 0.041555}, {0.055630, -0.203977, 1.056972}}};
+
+Vec3 whiteXyz(Chromaticity c) { return {c.x / c.y, 1.0, (1 - c.x - c.y) / c.y}; }
+
+}  // namespace
+
+Vec3 multiply(const Matrix3& m, const Vec3& v) {
+  return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 
 Matrix3 invert(const Matrix3& m) {
@@ -64,16 +72,6 @@ Matrix3 invert(const Matrix3& m) {
   r[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
   return r;
 }
-
-constexpr Matrix3 kBradford = {{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
-constexpr Matrix3 kSrgbToXyz = {
-    {{0.412391, 0.357584, 0.180481}, {0.212639, 0.715169, 0.072192}, {0.019331, 0.119195, 0.950532}}};
-constexpr Matrix3 kXyzToSrgb = {
-    {{3.240970, -1.537383, -0.498611}, {-0.969244, 1.875968, 0.041555}, {0.055630, -0.203977, 1.056972}}};
-
-Vec3 whiteXyz(Chromaticity c) { return {c.x / c.y, 1.0, (1 - c.x - c.y) / c.y}; }
-
-}  // namespace
 
 Chromaticity chromaticityOf(TemperatureTint white) {
   // Beyond the table's warm end (below about 1667 K) the locus is held at its last point

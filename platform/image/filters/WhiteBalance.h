@@ -18,6 +18,10 @@ Chromaticity chromaticityOf(TemperatureTint white);
 TemperatureTint temperatureTintOf(Chromaticity white);
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
+using Vec3 = std::array<double, 3>;
+
+Vec3 multiply(const Matrix3& m, const Vec3& v);
+Matrix3 invert(const Matrix3& m);
 
 // The linear-sRGB matrix that maps colours seen under `source` to how they look under
 // `target` (Bradford, both whites at Y = 1).
