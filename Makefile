@@ -44,6 +44,7 @@ bench: build
 	@./build/release/bench/orvane-library-bench
 	@./build/release/bench/orvane-film-bench
 	@./build/release/bench/orvane-stages-bench
+	@./build/release/bench/orvane-chain-bench
 
 # libFuzzer over the image readers for FUZZ_SECONDS (not part of `make test`). Crashing
 # inputs land in build/fuzz/crashes; each one found becomes a case of the image tests.

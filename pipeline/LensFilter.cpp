@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pipeline/LensKernel.h"
+#include "platform/image/Kernel.h"
 #include "platform/image/PixelMemory.h"
 #include "platform/image/engine/Evaluator.h"
 #include "platform/image/engine/Nodes.h"
@@ -73,6 +74,14 @@ img::Image TransverseChromaticAberration::makeOutputImage() const {
   if (extent.isInfinite() || extent.isEmpty()) return failure("needs a picture of finite size");
   const lens::Parameters parameters{float(extent.width), float(extent.height), float(number("inputSamples")),
                                    float(number("inputFalloff")), float(number("inputBlur"))};
+  if (parameters.blur == 0) {
+    // Without a smear every sample is the pixel itself: the picture, made opaque.
+    return img::ColorKernel::apply(extent, {input}, [](const std::vector<const float*>& in, float* out, std::size_t n,
+                                                       std::int64_t, std::int64_t) {
+      for (std::size_t i = 0; i < n; ++i)
+        out[4 * i] = in[0][4 * i], out[4 * i + 1] = in[0][4 * i + 1], out[4 * i + 2] = in[0][4 * i + 2], out[4 * i + 3] = 1;
+    });
+  }
   const img::engine::NodePtr source = input.node();
   const auto roi = [](std::size_t, const img::IRect& r) { return r.outset(kMargin, kMargin); };
   // Every output pixel reads far around itself, so the node is computed once per render:

@@ -2,6 +2,7 @@
 // sRGB tone curves. Each works on unpremultiplied working-space values.
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/image/ColorSpace.h"
 #include "platform/image/filters/BuiltInFilters.h"
@@ -67,11 +68,34 @@ std::shared_ptr<Filter> makeColorInvert() {
 
 namespace {
 
-std::shared_ptr<Filter> makeCurveFilter(const char* name, float (*curve)(float)) {
-  return std::make_shared<SimpleFilter>(name, std::vector<InputSpec>{imageInput()}, [curve](const SimpleFilter& f) {
+// A transfer curve sampled densely over [0, 1] and interpolated linearly: the curves are
+// smooth there, so the table stays within about 1e-6 of the exact values while saving a
+// power function per channel; values outside [0, 1] use the exact curve.
+class CurveTable {
+ public:
+  static constexpr int kSteps = 16384;
+  explicit CurveTable(float (*curve)(float)) : curve_(curve), values_(kSteps + 2) {
+    for (int i = 0; i <= kSteps; ++i) values_[std::size_t(i)] = curve(float(double(i) / kSteps));
+    values_[kSteps + 1] = values_[kSteps];
+  }
+  float operator()(float v) const {
+    if (!(v >= 0.0f && v <= 1.0f)) return curve_(v);
+    const float position = v * kSteps;
+    const int i = int(position);
+    const float t = position - float(i);
+    return values_[std::size_t(i)] + (values_[std::size_t(i) + 1] - values_[std::size_t(i)]) * t;
+  }
+
+ private:
+  float (*curve_)(float);
+  std::vector<float> values_;
+};
+
+std::shared_ptr<Filter> makeCurveFilter(const char* name, const CurveTable& curve) {
+  return std::make_shared<SimpleFilter>(name, std::vector<InputSpec>{imageInput()}, [&curve](const SimpleFilter& f) {
     const Image in = f.image("inputImage");
     if (!in) return f.failure("needs inputImage");
-    return applyPointOp(in, [curve](float* p, std::size_t n, std::int64_t, std::int64_t) {
+    return applyPointOp(in, [&curve](float* p, std::size_t n, std::int64_t, std::int64_t) {
       for (std::size_t i = 0; i < n; ++i, p += 4) {
         const float a = unpremultiply(p);
         for (int c = 0; c < 3; ++c) p[c] = curve(p[c]);
@@ -81,9 +105,19 @@ std::shared_ptr<Filter> makeCurveFilter(const char* name, float (*curve)(float))
   });
 }
 
+const CurveTable& toLinearTable() {
+  static const CurveTable table(srgbToLinear);
+  return table;
+}
+
+const CurveTable& toSrgbTable() {
+  static const CurveTable table(linearToSrgb);
+  return table;
+}
+
 }  // namespace
 
-std::shared_ptr<Filter> makeSRGBToneCurveToLinear() { return makeCurveFilter("CISRGBToneCurveToLinear", srgbToLinear); }
-std::shared_ptr<Filter> makeLinearToSRGBToneCurve() { return makeCurveFilter("CILinearToSRGBToneCurve", linearToSrgb); }
+std::shared_ptr<Filter> makeSRGBToneCurveToLinear() { return makeCurveFilter("CISRGBToneCurveToLinear", toLinearTable()); }
+std::shared_ptr<Filter> makeLinearToSRGBToneCurve() { return makeCurveFilter("CILinearToSRGBToneCurve", toSrgbTable()); }
 
 }  // namespace img::filters
