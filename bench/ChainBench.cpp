@@ -11,19 +11,9 @@
 #include "pipeline/ImageSizing.h"
 #include "pipeline/PipelineStateManager.h"
 #include "pipeline/ToolValueScales.h"
+#include "bench/ImageBenchSupport.h"
 
 namespace {
-
-img::Bitmap photo(int width, int height) {
-  img::Bitmap b = img::Bitmap::make(width, height, img::PixelFormat::RGBA8);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = b.row(y) + 4 * x;
-      p[0] = std::uint8_t(x * 255 / width), p[1] = std::uint8_t(y * 255 / height), p[2] = std::uint8_t((x ^ y) & 255);
-      p[3] = 255;
-    }
-  return b;
-}
 
 void set(orvane::QELToolContainer& tools, const char* name, int position) {
   orvane::QELTool* t = orvane::toolNamed(&tools, name);
@@ -65,16 +55,16 @@ struct Session {
 // After the first render of a session (which makes the grain texture), as a slider drag
 // redraws.
 static void BM_PreviewTypicalLook12MP(benchmark::State& run) {
-  Session s(photo(3000, 4000), true);
+  Session s(bench_support::photo(3000, 4000, img::PixelFormat::RGBA8), true);
   s.render(true);
   for (auto _ : run) s.render(true);
 }
 static void BM_FullResFilmOnly24MP(benchmark::State& run) {
-  Session s(photo(6000, 4000), false);
+  Session s(bench_support::photo(6000, 4000, img::PixelFormat::RGBA8), false);
   for (auto _ : run) s.render(false);
 }
 static void BM_FullResTypicalLook24MP(benchmark::State& run) {
-  Session s(photo(6000, 4000), true);
+  Session s(bench_support::photo(6000, 4000, img::PixelFormat::RGBA8), true);
   for (auto _ : run) s.render(false);
 }
 BENCHMARK(BM_PreviewTypicalLook12MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -5,26 +5,16 @@
 
 #include "pipeline/FilmLookup.h"
 #include "pipeline/PipelineStateManager.h"
+#include "bench/ImageBenchSupport.h"
 
 namespace {
-
-img::Bitmap gradient(int width, int height) {
-  img::Bitmap b = img::Bitmap::make(width, height, img::PixelFormat::RGBA8);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = b.row(y) + 4 * x;
-      p[0] = std::uint8_t(x * 255 / width), p[1] = std::uint8_t(y * 255 / height), p[2] = std::uint8_t((x + y) & 255);
-      p[3] = 255;
-    }
-  return b;
-}
 
 void filmStage(benchmark::State& run, int width, int height, bool cached) {
   orvane::PipelineStateManager state;
   state.makeContext(false);
   state.colorMatrix1CoreImage->setValue("inputAVector", img::Vector{0, 0, 0, 0.8});
   orvane::setFilmCubeCacheEnabled(cached);
-  const img::Image picture = img::Image::fromBitmap(gradient(width, height));
+  const img::Image picture = img::Image::fromBitmap(bench_support::photo(width, height, img::PixelFormat::RGBA8));
   img::Bitmap out = img::Bitmap::make(width, height, img::PixelFormat::RGBA8);
   for (auto _ : run) {
     const img::Image graded = orvane::HelperManager::ApplyIntensity(

@@ -9,27 +9,17 @@
 #include "pipeline/GrainStage.h"
 #include "pipeline/LensFilter.h"
 #include "pipeline/PipelineStateManager.h"
+#include "bench/ImageBenchSupport.h"
 
 namespace {
 
-img::Bitmap photo(int width, int height) {
-  img::Bitmap b = img::Bitmap::make(width, height, img::PixelFormat::RGBA8);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = b.row(y) + 4 * x;
-      p[0] = std::uint8_t(x * 255 / width), p[1] = std::uint8_t(y * 255 / height), p[2] = std::uint8_t((x ^ y) & 255);
-      p[3] = 255;
-    }
-  return b;
-}
-
 const img::Bitmap& photo24() {
-  static const img::Bitmap b = photo(6000, 4000);
+  static const img::Bitmap b = bench_support::photo(6000, 4000, img::PixelFormat::RGBA8);
   return b;
 }
 
 const img::Bitmap& frame1080() {
-  static const img::Bitmap b = photo(1920, 1080);
+  static const img::Bitmap b = bench_support::photo(1920, 1080, img::PixelFormat::RGBA8);
   return b;
 }
 
