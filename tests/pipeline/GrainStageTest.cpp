@@ -138,17 +138,20 @@ TEST_F(GrainStageTest, ThePhotoTextureIsKeptUntilSizeCropOrFilmKindChanges) {
 }
 
 TEST_F(GrainStageTest, BlendsOverlayThenDarken) {
+  // The seed is new on every run: 300 x 225 texels keep the sampling spread of the mean
+  // near 0.001, well inside the bounds below (100 x 75 texels let it reach 0.007).
+  const int width = 1200, height = 900;
   const auto statistics = [&](float level) {
-    const img::Image out = ApplyGrainToCIImage(grey(400, 300, level), false, grainTools(1, 1), state, 1);
-    const auto bitmap = state.context->render(out, {0, 0, 400, 300});
+    const img::Image out = ApplyGrainToCIImage(grey(width, height, level), false, grainTools(1, 1), state, 1);
+    const auto bitmap = state.context->render(out, {0, 0, double(width), double(height)});
     double sum = 0, sumSquares = 0;
-    for (int y = 0; y < 300; ++y)
-      for (int x = 0; x < 400; ++x) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
         const double v = bitmap->row(y)[4 * x] / 255.0;
         sum += v, sumSquares += v * v;
       }
-    const double mean = sum / 120000;
-    return std::pair{mean, std::sqrt(sumSquares / 120000 - mean * mean)};
+    const double count = double(width) * height, mean = sum / count;
+    return std::pair{mean, std::sqrt(sumSquares / count - mean * mean)};
   };
   // On mid-grey the overlay is the texture itself and darkening it with itself changes
   // nothing: neutral on average, with visible grain.
