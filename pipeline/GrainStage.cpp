@@ -53,6 +53,28 @@ img::Image sizedToPicture(const img::Image& texture, float scale, float viewport
   return state.cropFilterGrain->outputImage();
 }
 
+// Pictures up to this many pixels (previews) keep the enlarged texture between renders; a
+// full-resolution one is rendered once per export, where keeping it would only cost memory.
+constexpr double kKeptSizedTexturePixels = 4.0e6;
+
+img::Image keptTextureSizedToPicture(float scale, float viewportScaleFactor, const img::Image& image,
+                                     PipelineStateManager& state) {
+  const img::Rect extent = image.extent();
+  auto& kept = state.grainTextureSizedCached;
+  const img::Image& texture = state.grainTexturePreparedCached;
+  if (!texture) return {};
+  if (kept.image && kept.texture.node() == texture.node() && kept.scale == scale &&
+      kept.viewportScaleFactor == viewportScaleFactor && kept.extent == extent)
+    return kept.image;
+  const img::Image sized = sizedToPicture(texture, scale, viewportScaleFactor, image, state);
+  if (!sized || extent.width * extent.height > kKeptSizedTexturePixels) return sized;
+  const img::Rect e = sized.extent();
+  const auto bitmap = contextOf(state).render(sized, e, img::PixelFormat::RGBAf);
+  if (!bitmap) return sized;
+  kept = {img::Image::fromBitmap(*bitmap).transformed(img::AffineTransform::translation(e.x, e.y)), texture, scale,
+          viewportScaleFactor, extent};
+  return kept.image;
+}
 
 }  // namespace
 
@@ -69,6 +91,7 @@ img::Image HelperManager::GetGrainMetalTextureUIimage(float scale, float viewpor
   const std::filesystem::path file = foundation::temporaryDirectory() / "grainTextureHiRes.png";
   if (!useSameSeed) {
     state.grainTexturePreparedCached = {};
+    state.grainTextureSizedCached = {};
     state.randomNumber = newSeed();
     const img::Image texture = kernelTexture(scale, viewportScaleFactor, image, state.randomNumber, state.isBWFilterApplied);
     std::error_code ec;
@@ -96,7 +119,7 @@ img::Image HelperManager::GetGrainMetalTextureUIimage(float scale, float viewpor
       diag::log("Не удалось создать UIImage из данных файла.");
     }
   }
-  return sizedToPicture(state.grainTexturePreparedCached, scale, viewportScaleFactor, image, state);
+  return keptTextureSizedToPicture(scale, viewportScaleFactor, image, state);
 }
 
 img::Image HelperManager::GetGrainMetalTexture(float scale, float viewportScaleFactor, const img::Image& image,

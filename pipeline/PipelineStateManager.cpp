@@ -64,6 +64,7 @@ void PipelineStateManager::resetForSession() {
   currentLookupName.reset();
   dustTexturePreparedCached = {};
   grainTextureScaleCached = -1;
+  grainTextureSizedCached = {};
   currentlySelectedFilmCategory = -1;
   previousCategoryId = -1;
   didCropHappenForGrain = false;

@@ -106,6 +106,14 @@ class PipelineStateManager {
 
   // Grain and dust caches.
   img::Image grainTexturePreparedCached;
+  // The kept texture enlarged and cut to a preview, rendered once, so that a slider drag
+  // does not enlarge it again; the key is the texture, the grain size, the scale k and the
+  // extent.
+  struct SizedGrainTexture {
+    img::Image image, texture;
+    float scale = 0, viewportScaleFactor = 0;
+    img::Rect extent;
+  } grainTextureSizedCached;
   float grainTextureScaleCached = 0;
   int randomNumber = 0;
   bool didCropHappenForGrain = false, wasCropCancelledForGrain = false;

@@ -131,11 +131,21 @@ void ClampNode::render(Buffer& out, Evaluator& evaluator) const {
     return;
   }
   const Buffer source = evaluator.pull(*input_, roi);
+  // Each row: the edge pixel repeated on the left, the source's span, the edge repeated on
+  // the right.
+  const std::int64_t innerX = std::clamp(roi.x, region.x, region.maxX());
+  const std::int64_t innerEnd = std::clamp(roi.maxX(), innerX, region.maxX());
   for (std::int64_t y = region.y; y < region.maxY(); ++y) {
     const std::int64_t sy = std::clamp(y, roi.y, roi.maxY() - 1);
     float* p = out.row(y);
-    for (std::int64_t x = region.x; x < region.maxX(); ++x, p += 4)
-      std::memcpy(p, source.at(std::clamp(x, roi.x, roi.maxX() - 1), sy), 16);
+    const float* left = source.at(roi.x, sy);
+    const float* right = source.at(roi.maxX() - 1, sy);
+    for (std::int64_t x = region.x; x < innerX; ++x, p += 4) std::memcpy(p, left, 16);
+    if (innerEnd > innerX) {
+      std::memcpy(p, source.at(innerX, sy), std::size_t(innerEnd - innerX) * 16);
+      p += 4 * (innerEnd - innerX);
+    }
+    for (std::int64_t x = innerEnd; x < region.maxX(); ++x, p += 4) std::memcpy(p, right, 16);
   }
 }
 

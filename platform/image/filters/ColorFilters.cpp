@@ -74,20 +74,13 @@ namespace {
 class CurveTable {
  public:
   static constexpr int kSteps = 16384;
-  explicit CurveTable(float (*curve)(float)) : curve_(curve), values_(kSteps + 2) {
+  explicit CurveTable(TransferCurve curve) : curve_(curve), values_(kSteps + 1) {
     for (int i = 0; i <= kSteps; ++i) values_[std::size_t(i)] = curve(float(double(i) / kSteps));
-    values_[kSteps + 1] = values_[kSteps];
   }
-  float operator()(float v) const {
-    if (!(v >= 0.0f && v <= 1.0f)) return curve_(v);
-    const float position = v * kSteps;
-    const int i = int(position);
-    const float t = position - float(i);
-    return values_[std::size_t(i)] + (values_[std::size_t(i) + 1] - values_[std::size_t(i)]) * t;
-  }
+  void applyToRow(float* p, std::size_t n) const { transferCurveRow(p, n, values_.data(), kSteps, curve_); }
 
  private:
-  float (*curve_)(float);
+  TransferCurve curve_;
   std::vector<float> values_;
 };
 
@@ -95,13 +88,7 @@ std::shared_ptr<Filter> makeCurveFilter(const char* name, const CurveTable& curv
   return std::make_shared<SimpleFilter>(name, std::vector<InputSpec>{imageInput()}, [&curve](const SimpleFilter& f) {
     const Image in = f.image("inputImage");
     if (!in) return f.failure("needs inputImage");
-    return applyPointOp(in, [&curve](float* p, std::size_t n, std::int64_t, std::int64_t) {
-      for (std::size_t i = 0; i < n; ++i, p += 4) {
-        const float a = unpremultiply(p);
-        for (int c = 0; c < 3; ++c) p[c] = curve(p[c]);
-        premultiply(p, a);
-      }
-    });
+    return applyPointOp(in, [&curve](float* p, std::size_t n, std::int64_t, std::int64_t) { curve.applyToRow(p, n); });
   });
 }
 

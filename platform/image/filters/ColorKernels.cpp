@@ -63,6 +63,14 @@ void toneCurveRowScalar(float* p, std::size_t n, const SplineSegments& s) {
   }
 }
 
+void transferCurveRowScalar(float* p, std::size_t n, const float* table, int steps, TransferCurve exact) {
+  for (std::size_t i = 0; i < n; ++i, p += 4) {
+    const float a = unpremultiply(p);
+    for (int c = 0; c < 3; ++c) p[c] = p[c] >= 0.0f && p[c] <= 1.0f ? lookUp(table, steps, p[c]) : exact(p[c]);
+    premultiply(p, a);
+  }
+}
+
 void vignetteRowScalar(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g,
                        float intensity, const float* table, int steps) {
   const double dy = (double(y) + 0.5 - g.cy) * g.invHalfDiagonal;

@@ -43,4 +43,10 @@ void vignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const 
 void vignetteRowScalar(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g,
                        float intensity, const float* table, int steps);
 
+// A transfer curve (sRGB to linear and back) on unpremultiplied colour: within [0, 1] by
+// linear interpolation in table[steps + 1], outside it (and for NaN) by `exact`.
+using TransferCurve = float (*)(float);
+void transferCurveRow(float* p, std::size_t n, const float* table, int steps, TransferCurve exact);
+void transferCurveRowScalar(float* p, std::size_t n, const float* table, int steps, TransferCurve exact);
+
 }  // namespace img::filters

@@ -123,6 +123,31 @@ void ToneCurveRow(float* p, std::size_t n, const SplineSegments& s) {
   toneCurveRowScalar(p + 4 * done, n - done, s);
 }
 
+// Vectors with a colour outside [0, 1] (rare: extended-range colour) go through the
+// reference, which uses the exact curve there.
+void TransferCurveRow(float* p, std::size_t n, const float* table, int steps, TransferCurve exact) {
+  const D d;
+  const std::size_t lanes = hn::Lanes(d);
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    Pixels px;
+    hn::LoadInterleaved4(d, p + 4 * i, px.r, px.g, px.b, px.a);
+    const V inv = inverseAlpha(d, px.a);
+    const V r = hn::Mul(px.r, inv), g = hn::Mul(px.g, inv), b = hn::Mul(px.b, inv);
+    const V zero = hn::Zero(d), one = hn::Set(d, 1.0f);
+    const auto inside = [&](V c) { return hn::And(hn::Ge(c, zero), hn::Le(c, one)); };
+    if (!hn::AllTrue(d, hn::And(inside(r), hn::And(inside(g), inside(b))))) {
+      transferCurveRowScalar(p + 4 * i, lanes, table, steps, exact);
+      continue;
+    }
+    px.r = hn::Mul(lookUp(d, table, steps, r), px.a);
+    px.g = hn::Mul(lookUp(d, table, steps, g), px.a);
+    px.b = hn::Mul(lookUp(d, table, steps, b), px.a);
+    hn::StoreInterleaved4(px.r, px.g, px.b, px.a, d, p + 4 * i);
+  }
+  transferCurveRowScalar(p + 4 * i, n - i, table, steps, exact);
+}
+
 void VignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g, float intensity,
                  const float* table, int steps) {
   const float dy = float((double(y) + 0.5 - g.cy) * g.invHalfDiagonal);
@@ -204,6 +229,7 @@ HWY_EXPORT(ColorControlsRow);
 HWY_EXPORT(ColorMatrixRow);
 HWY_EXPORT(Matrix3Row);
 HWY_EXPORT(ToneCurveRow);
+HWY_EXPORT(TransferCurveRow);
 HWY_EXPORT(VignetteRow);
 HWY_EXPORT(ScreenRow);
 HWY_EXPORT(MultiplyRow);
@@ -217,6 +243,9 @@ void colorControlsRow(float* p, std::size_t n, float s, float b, float k) {
 void colorMatrixRow(float* p, std::size_t n, const float m[20]) { HWY_DYNAMIC_DISPATCH(ColorMatrixRow)(p, n, m); }
 void matrix3Row(float* p, std::size_t n, const float m[9]) { HWY_DYNAMIC_DISPATCH(Matrix3Row)(p, n, m); }
 void toneCurveRow(float* p, std::size_t n, const SplineSegments& spline) { HWY_DYNAMIC_DISPATCH(ToneCurveRow)(p, n, spline); }
+void transferCurveRow(float* p, std::size_t n, const float* table, int steps, TransferCurve exact) {
+  HWY_DYNAMIC_DISPATCH(TransferCurveRow)(p, n, table, steps, exact);
+}
 void vignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g, float intensity,
                  const float* table, int steps) {
   HWY_DYNAMIC_DISPATCH(VignetteRow)(p, n, x, y, g, intensity, table, steps);

@@ -89,6 +89,29 @@ Taps tapsFor(std::int64_t i, std::int64_t out0, double in0, double scale) {
   return t;
 }
 
+// The taps of every output position of one axis of the output extent, worked out once
+// per image rather than per tile; positions outside it are worked out when asked for.
+class AxisTaps {
+ public:
+  AxisTaps(std::int64_t from, std::int64_t count, std::int64_t out0, double in0, double scale)
+      : from_(from), out0_(out0), in0_(in0), scale_(scale) {
+    taps_.reserve(std::size_t(std::max<std::int64_t>(count, 0)));
+    for (std::int64_t i = 0; i < count; ++i) taps_.push_back(tapsFor(from + i, out0, in0, scale));
+  }
+  Taps at(std::int64_t i) const {
+    if (i >= from_ && i - from_ < std::int64_t(taps_.size())) return taps_[std::size_t(i - from_)];
+    return tapsFor(i, out0_, in0_, scale_);
+  }
+  const Taps* find(std::int64_t i) const {
+    return i >= from_ && i - from_ < std::int64_t(taps_.size()) ? &taps_[std::size_t(i - from_)] : nullptr;
+  }
+
+ private:
+  std::int64_t from_, out0_;
+  double in0_, scale_;
+  std::vector<Taps> taps_;
+};
+
 }  // namespace
 
 std::shared_ptr<Filter> makeLanczosScaleTransform() {
@@ -107,12 +130,13 @@ std::shared_ptr<Filter> makeLanczosScaleTransform() {
         const Rect extent{std::round(e.x * sx), std::round(e.y * sy), std::max(1.0, std::floor(e.width * sx + 0.5)),
                           std::max(1.0, std::floor(e.height * sy + 0.5))};
         const engine::NodePtr input = in.node();
-        const double in0x = e.x, in0y = e.y, out0x = extent.x, out0y = extent.y;
+        const auto across = std::make_shared<const AxisTaps>(std::int64_t(extent.x), std::int64_t(extent.width),
+                                                             std::int64_t(extent.x), e.x, sx);
+        const auto down = std::make_shared<const AxisTaps>(std::int64_t(extent.y), std::int64_t(extent.height),
+                                                           std::int64_t(extent.y), e.y, sy);
         const auto roi = [=](std::size_t, const IRect& region) {
-          const Taps a = tapsFor(region.x, std::int64_t(out0x), in0x, sx);
-          const Taps b = tapsFor(region.maxX() - 1, std::int64_t(out0x), in0x, sx);
-          const Taps c = tapsFor(region.y, std::int64_t(out0y), in0y, sy);
-          const Taps d = tapsFor(region.maxY() - 1, std::int64_t(out0y), in0y, sy);
+          const Taps a = across->at(region.x), b = across->at(region.maxX() - 1);
+          const Taps c = down->at(region.y), d = down->at(region.maxY() - 1);
           return IRect{a.first, c.first, b.first + std::int64_t(b.weights.size()) - a.first,
                        d.first + std::int64_t(d.weights.size()) - c.first};
         };
@@ -123,27 +147,38 @@ std::shared_ptr<Filter> makeLanczosScaleTransform() {
               const Buffer src = ev.pull(*input, source);
               // Columns first (rows of the source), then rows.
               Buffer rows({region.x, source.y, region.width, source.height});
-              std::vector<Taps> across(std::size_t(region.width));
-              for (std::int64_t x = region.x; x < region.maxX(); ++x)
-                across[std::size_t(x - region.x)] = tapsFor(x, std::int64_t(out0x), in0x, sx);
+              std::vector<Taps> computed;  // only for positions outside the extent
+              std::vector<const Taps*> columns(std::size_t(region.width));
+              for (std::int64_t x = region.x; x < region.maxX(); ++x) {
+                const Taps* t = across->find(x);
+                if (!t) {
+                  computed.reserve(std::size_t(region.width));
+                  computed.push_back(across->at(x));
+                  t = &computed.back();
+                }
+                columns[std::size_t(x - region.x)] = t;
+              }
               for (std::int64_t y = source.y; y < source.maxY(); ++y) {
                 float* o = rows.row(y);
-                for (const Taps& t : across) {
+                for (const Taps* t : columns) {
                   float acc[4] = {0, 0, 0, 0};
-                  const float* s = src.at(t.first, y);
-                  for (std::size_t k = 0; k < t.weights.size(); ++k)
-                    for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * s[4 * k + c];
+                  const float* s = src.at(t->first, y);
+                  for (std::size_t k = 0; k < t->weights.size(); ++k)
+                    for (int c = 0; c < 4; ++c) acc[c] += t->weights[k] * s[4 * k + c];
                   std::copy(acc, acc + 4, o);
                   o += 4;
                 }
               }
               for (std::int64_t y = region.y; y < region.maxY(); ++y) {
-                const Taps t = tapsFor(y, std::int64_t(out0y), in0y, sy);
+                Taps outside;
+                const Taps* t = down->find(y);
+                if (!t) t = &(outside = down->at(y));
                 float* o = out.row(y);
                 std::fill(o, o + region.width * 4, 0.0f);
-                for (std::size_t k = 0; k < t.weights.size(); ++k) {
-                  const float* s = rows.row(t.first + std::int64_t(k));
-                  for (std::int64_t i = 0; i < region.width * 4; ++i) o[i] += t.weights[k] * s[i];
+                for (std::size_t k = 0; k < t->weights.size(); ++k) {
+                  const float* s = rows.row(t->first + std::int64_t(k));
+                  const float w = t->weights[k];
+                  for (std::int64_t i = 0; i < region.width * 4; ++i) o[i] += w * s[i];
                 }
               }
             }));

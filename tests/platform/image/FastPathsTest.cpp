@@ -2,6 +2,7 @@
 // whole vectors and a ragged end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -62,6 +63,21 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
     const SplineSegments s = ToneCurve(points, false).segments();
     compareRowKernels("tone curve", [&](float* p, std::size_t n) { toneCurveRow(p, n, s); },
                       [&](float* p, std::size_t n) { toneCurveRowScalar(p, n, s); });
+  }
+  // The sRGB decoding curve, with colour outside [0, 1] taking the exact curve.
+  const TransferCurve decode = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  std::vector<float> curve(16385);
+  for (std::size_t i = 0; i < curve.size(); ++i) curve[i] = decode(float(i) / 16384);
+  compareRowKernels("transfer curve", [&](float* p, std::size_t n) { transferCurveRow(p, n, curve.data(), 16384, decode); },
+                    [&](float* p, std::size_t n) { transferCurveRowScalar(p, n, curve.data(), 16384, decode); });
+  {  // the common case, every colour within [0, 1], takes the table in whole vectors
+    std::vector<float> a = randomPixels(3);
+    for (std::size_t i = 0; i < a.size(); i += 4)
+      for (int c = 0; c < 3; ++c) a[i + c] = std::clamp(a[i + c], 0.0f, a[i + 3]);
+    std::vector<float> b = a;
+    transferCurveRow(a.data(), kPixels, curve.data(), 16384, decode);
+    transferCurveRowScalar(b.data(), kPixels, curve.data(), 16384, decode);
+    expectSame(a, b, "transfer curve within [0, 1]");
   }
   std::vector<float> table(4097);
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::pow(float(i) / 4096, 2.3f);
