@@ -71,6 +71,18 @@ void transferCurveRowScalar(float* p, std::size_t n, const float* table, int ste
   }
 }
 
+void luminanceGainRowScalar(float* p, std::size_t n, const float* table, int steps, float below) {
+  for (std::size_t i = 0; i < n; ++i, p += 4) {
+    if (p[3] <= 0) continue;
+    const float y = (p[0] * 0.2126f + p[1] * 0.7152f + p[2] * 0.0722f) / p[3];
+    const float m = std::sqrt(std::max(y, 0.0f));
+    const float gain = m < 1e-6f ? below : lookUp(table, steps, m);
+    p[0] *= gain;
+    p[1] *= gain;
+    p[2] *= gain;
+  }
+}
+
 void vignetteRowScalar(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g,
                        float intensity, const float* table, int steps) {
   const double dy = (double(y) + 0.5 - g.cy) * g.invHalfDiagonal;

@@ -49,4 +49,11 @@ using TransferCurve = float (*)(float);
 void transferCurveRow(float* p, std::size_t n, const float* table, int steps, TransferCurve exact);
 void transferCurveRowScalar(float* p, std::size_t n, const float* table, int steps, TransferCurve exact);
 
+// CIHighlightShadowAdjust with radius 0: each pixel's colour scaled by the gain for its
+// own perceptual luminance sqrt(Y709) of the unpremultiplied colour, the gain tabulated
+// over [0, 1] (table[steps + 1]) and `below` for luminance under 1e-6; transparent pixels
+// stay as they are.
+void luminanceGainRow(float* p, std::size_t n, const float* table, int steps, float below);
+void luminanceGainRowScalar(float* p, std::size_t n, const float* table, int steps, float below);
+
 }  // namespace img::filters

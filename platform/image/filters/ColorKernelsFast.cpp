@@ -148,6 +148,20 @@ void TransferCurveRow(float* p, std::size_t n, const float* table, int steps, Tr
   transferCurveRowScalar(p + 4 * i, n - i, table, steps, exact);
 }
 
+void LuminanceGainRow(float* p, std::size_t n, const float* table, int steps, float below) {
+  const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
+    const V y = hn::Mul(hn::MulAdd(px.r, hn::Set(d, 0.2126f), hn::MulAdd(px.g, hn::Set(d, 0.7152f), hn::Mul(px.b, hn::Set(d, 0.0722f)))),
+                        inverseAlpha(d, px.a));
+    const V m = hn::Sqrt(hn::Max(y, hn::Zero(d)));
+    V gain = hn::IfThenElse(hn::Lt(m, hn::Set(d, 1e-6f)), hn::Set(d, below), lookUp(d, table, steps, m));
+    gain = hn::IfThenElse(hn::Gt(px.a, hn::Zero(d)), gain, hn::Set(d, 1.0f));
+    px.r = hn::Mul(px.r, gain);
+    px.g = hn::Mul(px.g, gain);
+    px.b = hn::Mul(px.b, gain);
+  });
+  luminanceGainRowScalar(p + 4 * done, n - done, table, steps, below);
+}
+
 void VignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g, float intensity,
                  const float* table, int steps) {
   const float dy = float((double(y) + 0.5 - g.cy) * g.invHalfDiagonal);
@@ -230,6 +244,7 @@ HWY_EXPORT(ColorMatrixRow);
 HWY_EXPORT(Matrix3Row);
 HWY_EXPORT(ToneCurveRow);
 HWY_EXPORT(TransferCurveRow);
+HWY_EXPORT(LuminanceGainRow);
 HWY_EXPORT(VignetteRow);
 HWY_EXPORT(ScreenRow);
 HWY_EXPORT(MultiplyRow);
@@ -245,6 +260,9 @@ void matrix3Row(float* p, std::size_t n, const float m[9]) { HWY_DYNAMIC_DISPATC
 void toneCurveRow(float* p, std::size_t n, const SplineSegments& spline) { HWY_DYNAMIC_DISPATCH(ToneCurveRow)(p, n, spline); }
 void transferCurveRow(float* p, std::size_t n, const float* table, int steps, TransferCurve exact) {
   HWY_DYNAMIC_DISPATCH(TransferCurveRow)(p, n, table, steps, exact);
+}
+void luminanceGainRow(float* p, std::size_t n, const float* table, int steps, float below) {
+  HWY_DYNAMIC_DISPATCH(LuminanceGainRow)(p, n, table, steps, below);
 }
 void vignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g, float intensity,
                  const float* table, int steps) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/image/filters/BuiltInFilters.h"
+#include "platform/image/filters/ColorKernels.h"
 #include "platform/image/filters/GaussianBlur.h"
 #include "platform/image/filters/PointFilter.h"
 #include "platform/image/filters/SimpleFilter.h"
@@ -99,11 +100,7 @@ std::shared_ptr<Filter> makeHighlightShadowAdjust() {
         const double radius = f.number("inputRadius");
         if (radius <= 0) {
           return applyPointOp(in, [table](float* p, std::size_t n, std::int64_t, std::int64_t) {
-            for (std::size_t i = 0; i < n; ++i, p += 4) {
-              if (p[3] <= 0) continue;
-              const float u[3] = {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
-              applyGain(p, table->at(perceptualLuminance(u)));
-            }
+            luminanceGainRow(p, n, table->gain.data(), kSteps, table->below);
           });
         }
         // The mask: luminance in every channel, blurred with the edges clamped.

@@ -81,6 +81,8 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
   }
   std::vector<float> table(4097);
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::pow(float(i) / 4096, 2.3f);
+  compareRowKernels("luminance gain", [&](float* p, std::size_t n) { luminanceGainRow(p, n, table.data(), 4096, 3.5f); },
+                    [&](float* p, std::size_t n) { luminanceGainRowScalar(p, n, table.data(), 4096, 3.5f); });
   const VignetteGeometry g{480.5, 30, 1 / 600.0};
   compareRowKernels("vignette", [&](float* p, std::size_t n) { vignetteRow(p, n, 7, 12, g, 0.8f, table.data(), 4096); },
                     [&](float* p, std::size_t n) { vignetteRowScalar(p, n, 7, 12, g, 0.8f, table.data(), 4096); });
