@@ -14,10 +14,14 @@ build-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
-# Every test of the release build, then the unit tests again under ASan + UBSan.
+# Every test of the release build, then the unit tests again under ASan + UBSan. Tests
+# that need real photos and videos read them from build/test-media, fetched (and checked)
+# once; without a network they skip.
+TEST_MEDIA := $(CURDIR)/build/test-media
 test: build build-asan
-	ctest --preset release
-	ctest --preset asan
+	@sh scripts/fetch-test-media.sh $(TEST_MEDIA) || echo "make test: real test media not fetched; the tests that need them skip"
+	ORVANE_TEST_MEDIA=$(TEST_MEDIA) ctest --preset release
+	ORVANE_TEST_MEDIA=$(TEST_MEDIA) ctest --preset asan
 
 # Until the desktop application exists the most useful program is the command-line
 # tool; `run` shows the films and renders a test picture with a film look into

@@ -1,0 +1,121 @@
+// Characteristic looks rendered from real photos by orvane-cli, held against stored
+// references: an unintended change to any stage of the chain shows up here. The photos
+// come from the fetched test media (ORVANE_TEST_MEDIA); without them the tests skip.
+// ORVANE_UPDATE_GOLDEN=1 rewrites the references after an intended change.
+//
+// Each render is the editor's preview (the viewport copy) written as PNG, reduced by
+// averaging 4 x 4 blocks, so that the references stay small and a difference of one
+// level in a few pixels (rounding, a faster kernel) does not count; a stage that goes
+// wrong moves many pixels by many levels. Grain and dust are random by design and are
+// tested by their statistics elsewhere.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/image/io/ImageFile.h"
+#include "platform/image/io/ImageProperties.h"
+#include "platform/image/io/ImageWriter.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Mean absolute difference (levels of 255) and the share of colour values more than 12
+// levels away.
+constexpr double kMeanTolerance = 1.0;
+constexpr double kFarShareTolerance = 0.002;
+
+struct Look {
+  const char* name;
+  const char* photo;
+  const char* arguments;
+};
+
+const Look kLooks[] = {
+    {"negative-film", "IMG_20191224_234846.jpg", "--film \"Kiteday 100\""},
+    {"slide-film-faded", "IMG_20191224_234846.jpg",
+     "--film \"Lightbox 100\" --set STRENGTH=80 --set FADE=30 --set VIGNETTE=40 --set CONTRAST=20"},
+    {"black-and-white-detail", "IMG_20191224_234846.jpg",
+     "--film \"Granite 400\" --set CLARITY=40 --set SHARPEN=30 --set SHADOWS=25 --set HIGHLIGHTS=40"},
+    {"colour-tools-no-film", "IMG_20191224_234846.jpg",
+     "--set BRIGHTNESS=20 --set SATURATION=-30 --set PRE-WARMTH=40 --set POST-TINT=-20 --set \"VINTAGE LENS=30\""},
+    {"camera-raw-instant", "IMG_5952.CR2", "--film \"Squareprint\" --set POST-WARMTH=-20 --set BRIGHTNESS=15"},
+    {"upright-from-exif", "bug725582-testrotate.jpg", "--film \"Sundial 200\" --set VIGNETTE=60"},
+};
+
+int run(const std::string& arguments, std::string& output) {
+  const std::string command = std::string(ORVANE_CLI) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[512];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  const int status = pipe ? pclose(pipe) : -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// RGBA8 reduced by averaging 4 x 4 blocks (the ragged edge dropped).
+img::Bitmap reduced(const img::Bitmap& b) {
+  const int w = b.width() / 4, h = b.height() / 4;
+  img::Bitmap out = img::Bitmap::make(w, h, img::PixelFormat::RGBA8);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < 4; ++dy)
+          for (int dx = 0; dx < 4; ++dx) sum += b.row(4 * y + dy)[4 * (4 * x + dx) + c];
+        out.row(y)[4 * x + c] = std::uint8_t((sum + 8) / 16);
+      }
+  return out;
+}
+
+class GoldenLooks : public testing::TestWithParam<Look> {};
+
+TEST_P(GoldenLooks, MatchTheStoredReference) {
+  const Look& look = GetParam();
+  const char* media = std::getenv("ORVANE_TEST_MEDIA");
+  const fs::path photo = media ? fs::path(media) / look.photo : fs::path();
+  if (!media || !fs::exists(photo)) GTEST_SKIP() << "the real test media are not fetched (scripts/fetch-test-media.sh)";
+
+  testing_support::TempDir dir;
+  const fs::path rendered = dir / "look.png";
+  std::string output;
+  ASSERT_EQ(run("render \"" + photo.string() + "\" \"" + rendered.string() + "\" --preview " + look.arguments, output), 0)
+      << output;
+  const auto image = img::readImage(rendered);
+  ASSERT_TRUE(image);
+  const img::Bitmap actual = reduced(image->bitmap);
+
+  const fs::path reference = fs::path(ORVANE_GOLDEN_DIR) / (std::string(look.name) + ".png");
+  if (std::getenv("ORVANE_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(img::writeImage(actual, reference, img::WriteFormat::PNG, img::Properties::object()));
+    GTEST_SKIP() << "reference rewritten: " << reference;
+  }
+  const auto expected = img::readImage(reference);
+  ASSERT_TRUE(expected) << "no reference " << reference << " (ORVANE_UPDATE_GOLDEN=1 writes it)";
+  ASSERT_EQ(actual.width(), expected->bitmap.width());
+  ASSERT_EQ(actual.height(), expected->bitmap.height());
+  double total = 0, far = 0;
+  for (int y = 0; y < actual.height(); ++y)
+    for (int x = 0; x < actual.width(); ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int d = std::abs(int(actual.row(y)[4 * x + c]) - int(expected->bitmap.row(y)[4 * x + c]));
+        total += d;
+        far += d > 12;
+      }
+  const double values = 3.0 * actual.width() * actual.height();
+  EXPECT_LE(total / values, kMeanTolerance) << look.name;
+  EXPECT_LE(far / values, kFarShareTolerance) << look.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, GoldenLooks, testing::ValuesIn(kLooks),
+                         [](const testing::TestParamInfo<Look>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+}  // namespace
