@@ -10,8 +10,11 @@
 #include "pipeline/FilterChain.h"
 #include "pipeline/ImageSizing.h"
 #include "pipeline/PipelineStateManager.h"
+#include "pipeline/RawDevelopment.h"
 #include "pipeline/ToolValueScales.h"
 #include "bench/ImageBenchSupport.h"
+#include "platform/image/io/ImageFile.h"
+#include "platform/raw/RawDecoder.h"
 
 namespace {
 
@@ -67,6 +70,39 @@ static void BM_FullResTypicalLook24MP(benchmark::State& run) {
   Session s(bench_support::photo(6000, 4000, img::PixelFormat::RGBA8), true);
   for (auto _ : run) s.render(false);
 }
+// A RAW preview after the first development (a slider drag in a RAW session): the
+// decoder develops the kept sensor data at the preview's scale, then the chain runs with a
+// film. Needs the Canon RAW file of the fetched test media (build/test-media, or the folder
+// ORVANE_TEST_MEDIA names).
+static void BM_RawPreviewAfterFirstDevelopment(benchmark::State& run) {
+  const char* media = std::getenv("ORVANE_TEST_MEDIA");
+  const std::filesystem::path file = std::filesystem::path(media ? media : "build/test-media") / "IMG_5952.CR2";
+  std::string error;
+  const auto bytes = img::readFileBytes(file, &error);
+  auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &error) : nullptr;
+  if (!decoder) {
+    run.SkipWithError(("no RAW file (scripts/fetch-test-media.sh): " + error).c_str());
+    return;
+  }
+  Session s(img::Bitmap::make(1, 1, img::PixelFormat::RGBA8), false);
+  s.state.isRAWMode = true;
+  s.state.makeContext(true);
+  s.state.rawFilter = decoder;
+  s.state.unprocessedImageLarge = orvane::HelperManager::getUIImageForRaw(s.state);
+  orvane::preparePhoneViewport(s.state, s.state.unprocessedImageLarge, {390, 844, 3, 3, device::Idiom::Phone}, 5);
+  s.state.currentLookupName = "neg_kiteday100.png";
+  s.render(true);
+  // BRIGHTNESS drives the decoder's exposure in a RAW session: moving it develops again.
+  orvane::QELTool* brightness = orvane::toolNamed(&*s.state.qelToolContainer, "BRIGHTNESS");
+  const float positions[2] = {brightness->rawDefaultValue, brightness->rawDefaultValue + 0.1f};
+  int i = 0;
+  for (auto _ : run) {
+    brightness->rawCurrentValue = positions[++i % 2];
+    s.render(true);
+  }
+}
+
 BENCHMARK(BM_PreviewTypicalLook12MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FullResFilmOnly24MP)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullResTypicalLook24MP)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawPreviewAfterFirstDevelopment)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -18,6 +18,17 @@
 namespace orvane {
 namespace {
 
+// The tone curve's points on the diagonal, without extrapolation.
+bool isIdentityCurve(const img::Filter& curve) {
+  const auto* extrapolate = std::get_if<double>(&curve.value("inputExtrapolate"));
+  if (!extrapolate || *extrapolate != 0) return false;
+  for (int i = 0; i < 5; ++i) {
+    const auto* p = std::get_if<img::Vector>(&curve.value("inputPoint" + std::to_string(i)));
+    if (!p || p->x() != 0.25 * i || p->y() != 0.25 * i) return false;
+  }
+  return true;
+}
+
 img::Vector point(float x, float y) { return img::Vector{double(x), double(y)}; }
 
 img::Size sizeOf(const img::Bitmap& b) { return {double(b.width()), double(b.height())}; }
@@ -218,9 +229,16 @@ img::Image HelperManager::processCoreImageFiltersInnerFunction(bool preview, Pip
   }
 
   image = through(*state.warmthCoreImageOut, image);
-  image = through(*state.rgbToLinear, image);
-  image = through(*state.toneCurveCoreImage, image);
-  image = through(*state.linearToRGB, image);
+  if (isIdentityCurve(*state.toneCurveCoreImage)) {
+    // At its identity the curve only holds colour within [0, 1]; both transfer curves keep
+    // 0 and 1 and keep order, so the round trip through linear light around it does the
+    // same as the curve alone.
+    image = through(*state.toneCurveCoreImage, image);
+  } else {
+    image = through(*state.rgbToLinear, image);
+    image = through(*state.toneCurveCoreImage, image);
+    image = through(*state.linearToRGB, image);
+  }
 
   if (state.useTimestamp && !state.timeStampImage.empty() && settings.dateStampValue == 1) {
     state.timestampOverlayBlendCoreImage->setValue("inputImage", image);

@@ -65,19 +65,6 @@ struct CliLookTarget final : LookTarget {
   }
 };
 
-const QELFilm* findFilm(const QELFilmCategoryContainer& films, const std::string& name, std::int32_t& category) {
-  const std::string wanted = upper(name);
-  for (const QELFilmCategory& c : films.qelFilmCategories)
-    for (const QELFilmPack& pack : c.qelFilmPacks)
-      for (const QELFilm& film : pack.qelFilms)
-        if (upper(film.filterName) == wanted || upper(film.lookupImageName) == wanted ||
-            upper(film.lookupImageName) == wanted + ".PNG") {
-          category = c.filterCategory;
-          return &film;
-        }
-  return nullptr;
-}
-
 // "GRAIN=40", "grain:2=-20": a slider position of the first or the second slider.
 bool applySet(QELToolContainer& tools, const std::string& assignment, bool rawMode, std::string& error) {
   const auto equals = assignment.find('=');
@@ -120,6 +107,19 @@ std::optional<img::WriteFormat> formatFor(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+const QELFilm* findFilm(const QELFilmCategoryContainer& films, const std::string& name, std::int32_t& category) {
+  const std::string wanted = upper(name);
+  for (const QELFilmCategory& c : films.qelFilmCategories)
+    for (const QELFilmPack& pack : c.qelFilmPacks)
+      for (const QELFilm& film : pack.qelFilms)
+        if (upper(film.filterName) == wanted || upper(film.lookupImageName) == wanted ||
+            upper(film.lookupImageName) == wanted + ".PNG") {
+          category = c.filterCategory;
+          return &film;
+        }
+  return nullptr;
+}
 
 int listFilms(std::ostream& out, std::ostream& err) {
   std::optional<QELFilmCategoryContainer> films;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/QELFilm.h"
+
 namespace orvane::cli {
 
 struct RenderRequest {
@@ -17,6 +19,10 @@ struct RenderRequest {
   bool dateStamp = false;
   double quality = 0.95;           // JPEG
 };
+
+// The film with this display name or look-up image name (any case, ".png" optional),
+// and its category.
+const QELFilm* findFilm(const QELFilmCategoryContainer& films, const std::string& name, std::int32_t& category);
 
 int render(std::ostream& out, std::ostream& err, const RenderRequest& request);
 int listFilms(std::ostream& out, std::ostream& err);

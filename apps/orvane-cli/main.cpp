@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "apps/orvane-cli/CatalogCommands.h"
+#include "apps/orvane-cli/FilmLutCommand.h"
 #include "apps/orvane-cli/LibraryCommands.h"
 #include "apps/orvane-cli/RenderCommand.h"
 
@@ -50,10 +51,17 @@ int main(int argc, char** argv) {
 
   auto* films = app.add_subcommand("films", "List the film catalogue");
 
+  std::string lutFilm;
+  std::filesystem::path lutFile;
+  auto* filmLut = app.add_subcommand("film-lut", "Write a film's colour cube as a .cube file or a HALD .png");
+  filmLut->add_option("film", lutFilm, "A film by display name or look-up image name")->required();
+  filmLut->add_option("file", lutFile, "The file to write (.cube or .png)")->required();
+
   CLI11_PARSE(app, argc, argv);
 
   if (*render) return orvane::cli::render(std::cout, std::cerr, renderRequest);
   if (*films) return orvane::cli::listFilms(std::cout, std::cerr);
+  if (*filmLut) return orvane::cli::writeFilmLut(std::cout, std::cerr, lutFilm, lutFile);
 
   if (*import) return orvane::cli::importIntoLibrary(std::cout, std::cerr, importRoot, importPaths);
   if (*library) return orvane::cli::showLibrary(std::cout, std::cerr, query);
