@@ -40,6 +40,7 @@ run: build
 
 # Speed and memory targets; see bench/README.md for what each figure is held against.
 bench: build
+	@sh scripts/fetch-test-media.sh build/test-media || echo "make bench: the real test media could not be fetched"
 	@./build/release/bench/orvane-bench --benchmark_min_time=0.2
 	@./build/release/bench/orvane-image-bench
 	@./build/release/bench/orvane-chain-memory
@@ -49,6 +50,7 @@ bench: build
 	@./build/release/bench/orvane-film-bench
 	@./build/release/bench/orvane-stages-bench
 	@./build/release/bench/orvane-chain-bench
+	@bash bench/compare-tools.sh
 
 # libFuzzer over the image readers for FUZZ_SECONDS (not part of `make test`). Crashing
 # inputs land in build/fuzz/crashes; each one found becomes a case of the image tests.
