@@ -1,0 +1,80 @@
+#include "editor/RawSession.h"
+
+#include "catalog/CatalogLookups.h"
+#include "catalog/PresetManager.h"
+#include "pipeline/PipelineStateManager.h"
+#include "pipeline/RawDevelopment.h"
+#include "platform/device/DeviceFacts.h"
+#include "platform/diag/Log.h"
+#include "platform/foundation/Config.h"
+#include "platform/image/io/ImageFile.h"
+#include "platform/raw/RawDecoder.h"
+
+namespace orvane {
+namespace {
+
+bool isRawType(const std::string& typeIdentifier) { return typeIdentifier.find("raw-image") != std::string::npos; }
+
+// The RAW file of the asset: its original when that is RAW, else its first RAW resource.
+// A RAW + JPEG pair keeps the JPEG as its original, so asking for the original alone
+// would hand the decoder a JPEG.
+std::optional<photos::LibraryFile> rawFile(photos::Library& library, const photos::Asset& asset) {
+  if (auto original = library.fileFor(asset, photos::Version::Original); original && isRawType(original->uniformTypeIdentifier))
+    return original;
+  const std::vector<photos::AssetResource> resources = library.resources(asset);
+  for (std::size_t i = 0; i < resources.size(); ++i)
+    if (isRawType(resources[i].uniformTypeIdentifier)) return library.resourceFile(asset, i);
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsRawMode(photos::Library& library, const photos::Asset& asset, PipelineStateManager& state,
+               bool handOffAssetMissing) {
+  if (handOffAssetMissing) return false;
+  if (foundation::compareVersions(device::systemVersion(), "10.0") < 0) return false;
+  if (auto original = library.fileFor(asset, photos::Version::Original); original && isRawType(original->uniformTypeIdentifier)) {
+    state.dataUtiFromAssets = original->uniformTypeIdentifier;
+    return true;
+  }
+  for (const photos::AssetResource& resource : library.resources(asset))
+    if (isRawType(resource.uniformTypeIdentifier)) {
+      state.dataUtiFromAssets = resource.uniformTypeIdentifier;
+      return true;
+    }
+  return false;
+}
+
+bool PrepareRawImage(photos::Library& library, const photos::Asset& asset, PipelineStateManager& state,
+                     QELToolContainer& tools, PresetManager& presets, std::string* error) {
+  state.rawFilter = nullptr;
+  state.unprocessedImageLarge = {};
+  std::string why;
+  const auto file = rawFile(library, asset);
+  const auto bytes = file ? img::readFileBytes(file->file, &why) : std::nullopt;
+  // LibRaw recognises the camera from the data itself: the type identifier is a hint it
+  // does not need, and draft mode does not exist there (the full demosaic always runs).
+  auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &why) : nullptr;
+  if (!decoder) {
+    if (error) *error = file ? why : "the photo has no RAW data";
+    diag::log("RAW photo could not be decoded: " + (file ? why : std::string("no RAW data")));
+    return false;
+  }
+  if (state.dataUtiFromAssets.empty()) state.feedbackMode = 4;
+  state.rawFilter = decoder;
+  state.originalTemperature = float(decoder->asShotNeutral().temperature);
+  state.originalTint = float(decoder->asShotNeutral().tint);
+  for (const char* name : {"PRE-WARMTH", "PRE-TINT"})
+    if (QELTool* t = toolNamed(&tools, name))
+      t->rawCurrentValue = t->rawDefaultValue = name[4] == 'W' ? state.originalTemperature : state.originalTint;
+  presets.preWarmthRawDefault = state.originalTemperature;
+  presets.preTintRawDefault = state.originalTint;
+  state.unprocessedImageLarge = HelperManager::getUIImageForRaw(state);
+  if (state.unprocessedImageLarge.empty()) {
+    if (error) *error = "the RAW picture could not be developed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace orvane
