@@ -140,15 +140,8 @@ int listFilms(std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
-  const auto format = formatFor(request.output);
-  if (!format) {
-    err << "orvane-cli: " << request.output.string() << ": write .jpg, .png or .tif files\n";
-    return 1;
-  }
+int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
   const bool rawInput = !photos::rawTypeIdentifierForExtension(request.input.extension().string()).empty();
-  std::optional<QELToolContainer> tools;
-  std::optional<QELFilmCategoryContainer> films;
   if (deserialiseTools(tools, false, request.dateStamp) != DocumentLoad::Replaced || !tools ||
       deserialiseFilmContainer(films) != DocumentLoad::Replaced || !films) {
     err << "orvane-cli: the tool or film catalogue cannot be read from " << foundation::Bundle::main().root().string()
@@ -157,12 +150,12 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
   }
 
   // The session, as the editor opens a photo.
-  PipelineStateManager state;
   state.resetForSession();
   state.applySetupDefaults(sharedImageProcessingManager().GetRandomDustTextureName());
   state.makeContext(false);
   auto strip = std::make_shared<Strip>();
   strip->films = &*films;
+  strip_ = strip;
   state.filmsScrollView = strip;
   state.cropRotateView = std::make_shared<NoCrop>();
 
@@ -225,6 +218,7 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
       return 1;
     }
     target.selectFilm(*film, category, false);
+    filmDisplayName = film->filterName;
   }
   for (const std::string& s : request.sets)
     if (!applySet(*tools, s, state.isRAWMode, error)) {
@@ -232,6 +226,19 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
       return 1;
     }
   state.qelToolContainer = *tools;
+  return 0;
+}
+
+int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
+  const auto format = formatFor(request.output);
+  if (!format) {
+    err << "orvane-cli: " << request.output.string() << ": write .jpg, .png or .tif files\n";
+    return 1;
+  }
+  OpenedPhoto photo;
+  if (const int status = photo.open(err, request)) return status;
+  PipelineStateManager& state = photo.state;
+  std::string error;
 
   const auto started = std::chrono::steady_clock::now();
   const img::Image image = HelperManager::processCoreImageFiltersInnerFunction(request.preview, state, {}, false);

@@ -3,10 +3,14 @@
 // editor would open and export it; and the film catalogue.
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalog/QELFilm.h"
+#include "catalog/QELTool.h"
+#include "pipeline/PipelineStateManager.h"
 
 namespace orvane::cli {
 
@@ -23,6 +27,21 @@ struct RenderRequest {
 // The film with this display name or look-up image name (any case, ".png" optional),
 // and its category.
 const QELFilm* findFilm(const QELFilmCategoryContainer& films, const std::string& name, std::int32_t& category);
+
+// A photo opened as the editor opens it, with the look of the request applied; ready for
+// the filter chain. `input` may be a library file: the metadata comes from it unless the
+// caller gives it.
+struct OpenedPhoto {
+  PipelineStateManager state;
+  std::optional<QELToolContainer> tools;
+  std::optional<QELFilmCategoryContainer> films;
+  std::string filmDisplayName;  // empty: no film
+  // 0, or 1 with the reason on `err`.
+  int open(std::ostream& err, const RenderRequest& request);
+
+ private:
+  std::shared_ptr<FilmStripLink> strip_;
+};
 
 int render(std::ostream& out, std::ostream& err, const RenderRequest& request);
 int listFilms(std::ostream& out, std::ostream& err);

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "apps/orvane-cli/CatalogCommands.h"
+#include "apps/orvane-cli/ExportCommand.h"
 #include "apps/orvane-cli/FilmLutCommand.h"
 #include "apps/orvane-cli/LibraryCommands.h"
 #include "apps/orvane-cli/RenderCommand.h"
@@ -51,6 +52,18 @@ int main(int argc, char** argv) {
 
   auto* films = app.add_subcommand("films", "List the film catalogue");
 
+  orvane::cli::ExportRequest exportRequest;
+  auto* exportCommand =
+      app.add_subcommand("export", "Render a photo with a look and save it into the photo library (album \"Orvane\")");
+  exportCommand->add_option("source", exportRequest.source, "A local identifier of the library, or a photo file")->required();
+  exportCommand->add_option("--film", exportRequest.look.film, "A film by display name or look-up image name");
+  exportCommand->add_option("--set", exportRequest.look.sets, "A slider position, e.g. GRAIN=40 (repeatable)");
+  exportCommand->add_option("--look", exportRequest.look.look, "A saved look (a preset JSON file)");
+  exportCommand->add_flag("--date-stamp", exportRequest.look.dateStamp, "Imprint the date stamp");
+  exportCommand->add_option("--format", exportRequest.format, "80, 95, 100 (JPEG), 200 (TIFF), 250 (PNG); default: the saved choice");
+  exportCommand->add_flag("--update", exportRequest.update, "Save as new content of the original asset");
+  exportCommand->add_option("--library", exportRequest.library, "The photo library folder");
+
   std::string lutFilm;
   std::filesystem::path lutFile;
   auto* filmLut = app.add_subcommand("film-lut", "Write a film's colour cube as a .cube file or a HALD .png");
@@ -61,6 +74,7 @@ int main(int argc, char** argv) {
 
   if (*render) return orvane::cli::render(std::cout, std::cerr, renderRequest);
   if (*films) return orvane::cli::listFilms(std::cout, std::cerr);
+  if (*exportCommand) return orvane::cli::exportPhoto(std::cout, std::cerr, exportRequest);
   if (*filmLut) return orvane::cli::writeFilmLut(std::cout, std::cerr, lutFilm, lutFile);
 
   if (*import) return orvane::cli::importIntoLibrary(std::cout, std::cerr, importRoot, importPaths);

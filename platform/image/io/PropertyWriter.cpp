@@ -1,4 +1,5 @@
 // Writing the properties dictionary into a file's EXIF, IPTC and XMP blocks.
+#include <cstdlib>
 #include <exiv2/exiv2.hpp>
 
 #include <cmath>
@@ -74,8 +75,15 @@ bool writeProperties(const std::filesystem::path& file, const Properties& proper
     Exiv2::ExifData exif = image->exifData();
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp = image->xmpData();
-    if (properties.contains("Orientation") && properties["Orientation"].is_number())
-      exif["Exif.Image.Orientation"] = std::uint16_t(properties["Orientation"].get<int>());
+    // The orientation may come as a number or as its text ("1").
+    if (properties.contains("Orientation")) {
+      const nlohmann::json& o = properties["Orientation"];
+      if (o.is_number()) exif["Exif.Image.Orientation"] = std::uint16_t(o.get<int>());
+      if (o.is_string()) {
+        const int value = std::atoi(o.get<std::string>().c_str());
+        if (value >= 1 && value <= 8) exif["Exif.Image.Orientation"] = std::uint16_t(value);
+      }
+    }
     for (const auto& key : property_keys::kKeys) {
       const std::string section(key.section), name(key.name);
       if (!properties.contains(section) || !properties[section].is_object() || !properties[section].contains(name)) continue;

@@ -1,0 +1,71 @@
+#include "output/ExportMetadata.h"
+
+#include <ctime>
+
+#include "output/ExportHooks.h"
+#include "pipeline/DateStamp.h"
+#include "pipeline/PipelineStateManager.h"
+#include "platform/dispatch/MainQueue.h"
+
+namespace orvane::HelperManager {
+
+img::Properties cleanedMetadata(img::Properties p) {
+  if (p.contains("{MakerApple}") && p["{MakerApple}"].is_object())
+    for (const char* key : {"11", "51", "52", "53"}) p["{MakerApple}"].erase(key);
+  if (p.contains("Orientation")) p["Orientation"] = "1";
+  if (p.contains("{TIFF}") && p["{TIFF}"].is_object() && p["{TIFF}"].contains("Orientation"))
+    p["{TIFF}"]["Orientation"] = "1";
+  if (p.contains("{Exif}") && p["{Exif}"].is_object()) {
+    if (p.contains("PixelHeight")) p["{Exif}"]["PixelYDimension"] = p["PixelHeight"];
+    if (p.contains("PixelWidth")) p["{Exif}"]["PixelXDimension"] = p["PixelWidth"];
+  }
+  return p;
+}
+
+void ExtractMetadata(photos::Library& library, const photos::Asset& asset, PipelineStateManager& state,
+                     ExportHooks& sender, std::function<void()> done) {
+  library.requestContentEditingInput(asset, [&state, &sender, done](std::optional<photos::ContentEditingInput> input) {
+    std::optional<img::Properties> properties;
+    if (input) properties = img::imageProperties(input->fullSizeImageURL);
+    state.metadata = properties ? std::optional(cleanedMetadata(std::move(*properties))) : std::nullopt;
+    RefreshTimestampImage(state.metadata, state.newSizeToScaleToForViewport, false, state);
+    state.useTimestamp = true;
+    dispatch::main().async([&sender] { sender.TriggerImageProcessing(); });
+    if (done) done();
+  });
+}
+
+std::string getUTCFormateDate(std::chrono::system_clock::time_point date) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(date);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local);
+  return text;
+}
+
+void ModifyMetadataDates(PipelineStateManager& state) {
+  if (!state.metadata) return;
+  img::Properties& p = *state.metadata;
+  if (p.contains("{TIFF}") && p["{TIFF}"].is_object() && p["{TIFF}"].contains("DateTime"))
+    p["{TIFF}"]["DateTime"] = getUTCFormateDate(std::chrono::system_clock::now());
+}
+
+img::Properties exportIptc(const std::string& filmDisplayName) {
+  std::string caption = "Created with Orvane app";
+  if (!filmDisplayName.empty()) caption += ". Profile '" + filmDisplayName + "'";
+  // One space for each line break, whether it is CR LF, LF or CR.
+  std::string joined;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '\r' && i + 1 < caption.size() && caption[i + 1] == '\n') continue;
+    joined += caption[i] == '\n' || caption[i] == '\r' ? ' ' : caption[i];
+  }
+  caption = joined;
+  img::Properties iptc = img::Properties::object();
+  iptc["Caption/Abstract"] = caption;
+  iptc["OriginatingProgram"] = "Orvane for iOS";
+  iptc["ProgramVersion"] = "4.0";
+  return iptc;
+}
+
+}  // namespace orvane::HelperManager

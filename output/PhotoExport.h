@@ -1,0 +1,54 @@
+#pragma once
+// Saving the edited photo: the export preamble (dates, the temporary directory, the IPTC
+// entries), the four export modes, the library save as a new asset or as new content of
+// the original, the application's album, and the hand-off to Instagram.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "output/ExportFiles.h"
+#include "platform/image/Bitmap.h"
+#include "platform/photos/PhotoLibrary.h"
+
+namespace orvane {
+
+class ExportHooks;
+class PipelineStateManager;
+
+// What an export works with: the editor's session.
+struct PhotoExportSession {
+  PipelineStateManager& state;
+  std::shared_ptr<photos::Library> library;
+  std::optional<photos::Asset> pickerAsset;  // the asset the editor opened
+  std::string filmDisplayName;               // the film strip's lookupDisplayName; empty: none
+  ExportHooks& hooks;
+  // Runs once the library save of a mode-1 export has finished (after the album
+  // placement): whether the asset was saved, and its local identifier.
+  std::function<void(bool saved, const std::string& localIdentifier)> saved;
+};
+
+// The dictionary of modes 2 and 3.
+struct ExportResult {
+  std::optional<img::Bitmap> uiImage;               // "uiImage"
+  std::optional<std::filesystem::path> instagramURL;  // "instagramURL"
+};
+
+namespace HelperManager {
+// Puts the asset into the album "Orvane" (made when missing; further albums of that title
+// are emptied into the first). `done` runs when every change has completed.
+void HandleAlbumCreationForAsset(photos::Library& library, const photos::Asset& asset, std::function<void()> done = {});
+}  // namespace HelperManager
+
+// The editor operations.
+std::optional<ExportResult> DoExport(PhotoExportSession& session, std::optional<img::Image> image, int exportMode,
+                                     bool isInsta);
+void IsInsta(PhotoExportSession& session, bool isInsta, const std::string& localID);
+// "NEW" and "UPDATE ORIGINAL": the full-resolution render, saved in mode 1.
+void cameraRollButtonLogic(PhotoExportSession& session);
+
+// The Instagram library deep link for an asset.
+std::string instagramLibraryLink(const std::string& localIdentifier);
+
+}  // namespace orvane
