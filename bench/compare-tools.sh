@@ -7,7 +7,8 @@
 #   - the film alone at strength 100, quality 0.95: orvane-cli render, ffmpeg's lut3d with
 #     the film as a .cube file, ImageMagick's -hald-clut with the film as a HALD image
 #     (both written by orvane-cli film-lut);
-#   - the typical look (film at 80, grain, fade, vignette, clarity, sharpen) with orvane-cli.
+#   - the typical look (film at 80, grain, fade, vignette, clarity, sharpen) with orvane-cli,
+#     rendered to a file and exported into a photo library as a new asset.
 # The picture is the real phone photo of the test media enlarged to 6000 x 4000 when it is
 # there (scripts/fetch-test-media.sh), else ffmpeg's test pattern.
 # Exits 1 when a target is missed: film alone at most 2x the floor and at least 4x faster
@@ -47,7 +48,11 @@ measure floor "djpeg '$WORK/in.jpg' | cjpeg -quality 95 > '$WORK/floor.jpg'"
 measure orvane_film "'$CLI' render '$WORK/in.jpg' '$WORK/orvane.jpg' --film '$FILM' --quality 0.95"
 measure ffmpeg_lut3d "ffmpeg -v error -y -i '$WORK/in.jpg' -vf lut3d='$WORK/film.cube' -q:v 2 '$WORK/ffmpeg.jpg'"
 measure imagemagick_hald "'$IM' '$WORK/in.jpg' '$WORK/film-hald.png' -hald-clut -quality 95 '$WORK/im.jpg'"
-measure orvane_typical "'$CLI' render '$WORK/in.jpg' '$WORK/typical.jpg' --film '$FILM' --set STRENGTH=80 --set GRAIN=40 --set FADE=30 --set VIGNETTE=40 --set CLARITY=30 --set SHARPEN=20 --quality 0.95"
+TYPICAL="--film '$FILM' --set STRENGTH=80 --set GRAIN=40 --set FADE=30 --set VIGNETTE=40 --set CLARITY=30 --set SHARPEN=20"
+measure orvane_typical "'$CLI' render '$WORK/in.jpg' '$WORK/typical.jpg' $TYPICAL --quality 0.95"
+# The same look exported into a photo library as a new asset (JPEG 95: quality 0.99), as the
+# editor's save does; the settings and the library live in the work folder.
+measure orvane_export_to_library "XDG_CONFIG_HOME='$WORK/config' '$CLI' export '$WORK/in.jpg' --library '$WORK/library' --format 95 $TYPICAL"
 
 status=0
 check() {  # check DESCRIPTION CONDITION

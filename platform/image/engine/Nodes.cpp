@@ -130,23 +130,31 @@ void ClampNode::render(Buffer& out, Evaluator& evaluator) const {
     evaluator.pull(*input_, out);
     return;
   }
-  const Buffer source = evaluator.pull(*input_, roi);
-  // Each row: the edge pixel repeated on the left, the source's span, the edge repeated on
-  // the right.
-  const std::int64_t innerX = std::clamp(roi.x, region.x, region.maxX());
-  const std::int64_t innerEnd = std::clamp(roi.maxX(), innerX, region.maxX());
-  for (std::int64_t y = region.y; y < region.maxY(); ++y) {
-    const std::int64_t sy = std::clamp(y, roi.y, roi.maxY() - 1);
-    float* p = out.row(y);
-    const float* left = source.at(roi.x, sy);
-    const float* right = source.at(roi.maxX() - 1, sy);
-    for (std::int64_t x = region.x; x < innerX; ++x, p += 4) std::memcpy(p, left, 16);
-    if (innerEnd > innerX) {
-      std::memcpy(p, source.at(innerX, sy), std::size_t(innerEnd - innerX) * 16);
-      p += 4 * (innerEnd - innerX);
+  const IRect inner = region.intersection(roi);
+  if (inner.isEmpty()) {
+    // The region lies wholly beside the source: every pixel repeats an edge pixel.
+    const Buffer source = evaluator.pull(*input_, roi);
+    for (std::int64_t y = region.y; y < region.maxY(); ++y) {
+      const std::int64_t sy = std::clamp(y, roi.y, roi.maxY() - 1);
+      float* p = out.row(y);
+      for (std::int64_t x = region.x; x < region.maxX(); ++x, p += 4)
+        std::memcpy(p, source.at(std::clamp(x, roi.x, roi.maxX() - 1), sy), 16);
     }
-    for (std::int64_t x = innerEnd; x < region.maxX(); ++x, p += 4) std::memcpy(p, right, 16);
+    return;
   }
+  // The source's part straight into place, then its edge pixels repeated outwards: to the
+  // left and right along its rows, then its first and last rows up and down.
+  Buffer inside = out.view(inner);
+  evaluator.pull(*input_, inside);
+  for (std::int64_t y = inner.y; y < inner.maxY(); ++y) {
+    const float* left = out.at(inner.x, y);
+    const float* right = out.at(inner.maxX() - 1, y);
+    for (std::int64_t x = region.x; x < inner.x; ++x) std::memcpy(out.at(x, y), left, 16);
+    for (std::int64_t x = inner.maxX(); x < region.maxX(); ++x) std::memcpy(out.at(x, y), right, 16);
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(region.width) * 16;
+  for (std::int64_t y = region.y; y < inner.y; ++y) std::memcpy(out.row(y), out.row(inner.y), rowBytes);
+  for (std::int64_t y = inner.maxY(); y < region.maxY(); ++y) std::memcpy(out.row(y), out.row(inner.maxY() - 1), rowBytes);
 }
 
 PointNode::PointNode(NodePtr input, PointOp op) : PointNode(input, std::move(op), input->extent()) {}

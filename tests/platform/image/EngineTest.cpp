@@ -247,3 +247,30 @@ TEST(Canvas, DrawsStretchedAndRotatedBitmaps) {
   EXPECT_EQ(b.height(), 4);
   EXPECT_EQ(b.row(3)[3], 0);
 }
+
+// An image clamped to its extent repeats its edge pixels outwards: around the picture,
+// in the corners, and for a region that does not touch the picture at all.
+TEST(Engine, ClampedImagesRepeatTheirEdges) {
+  img::Bitmap b = img::Bitmap::make(3, 2, img::PixelFormat::RGBA8, img::ColorSpace::SRGB);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      std::uint8_t* p = b.row(y) + 4 * x;
+      p[0] = std::uint8_t(40 * x + 10), p[1] = std::uint8_t(100 * y + 20), p[2] = 7, p[3] = 255;
+    }
+  const img::Image clamped = img::Image::fromBitmap(b).clampedToExtent();
+  const img::Context context({img::WorkingSpace::DeviceRGB});
+  for (const Rect rect : {Rect{-2, -3, 7, 7}, Rect{5, 0, 2, 2}, Rect{-4, 4, 2, 1}}) {
+    const auto out = context.render(clamped, rect);
+    ASSERT_TRUE(out);
+    for (int j = 0; j < out->height(); ++j)
+      for (int i = 0; i < out->width(); ++i) {
+        // Bitmap rows run top-down, grid rows bottom-up.
+        const int x = int(rect.x) + i, y = int(rect.maxY()) - 1 - j;
+        const int sx = std::clamp(x, 0, 2), sy = std::clamp(y, 0, 1);
+        const std::uint8_t* expected = b.row(1 - sy) + 4 * sx;
+        const std::uint8_t* actual = out->row(j) + 4 * i;
+        ASSERT_EQ(std::vector<int>(actual, actual + 4), std::vector<int>(expected, expected + 4))
+            << "at " << x << ", " << y << " of " << rect.x << ", " << rect.y;
+      }
+  }
+}
