@@ -86,3 +86,43 @@ TEST(RenderCommand, ExplainsWhatIsWrong) {
   }
   EXPECT_FALSE(std::filesystem::exists(out)) << "nothing written on errors";
 }
+
+// orvane-cli export: a file into a photo library as a new asset in the album "Orvane",
+// then that asset updated in place; and what it refuses.
+TEST(ExportCommand, SavesIntoTheLibraryAndUpdatesTheOriginal) {
+  testing_support::TempDir dir;
+  const auto in = photo(dir);
+  const std::string library = " --library " + (dir / "library").string();
+  const std::string env = "XDG_CONFIG_HOME=" + (dir / "config").string() + " ";
+  const auto runCli = [&](const std::string& arguments) {
+    const std::string command = env + ORVANE_CLI + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pipe ? pclose(pipe) : -1;
+    return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  };
+  const CliRun saved = runCli("export " + in.string() + library + " --film 'Kiteday 100' --set FADE=30");
+  ASSERT_EQ(saved.status, 0) << saved.output;
+  const std::string id = saved.output.substr(0, saved.output.find('\n'));
+  EXPECT_NE(id.find("/L0/001"), std::string::npos) << saved.output;
+  const CliRun album = runCli("library --album Orvane" + library);
+  EXPECT_NE(album.output.find(id), std::string::npos) << album.output;
+  EXPECT_NE(album.output.find("Orvane-IMG-"), std::string::npos) << album.output;
+
+  const CliRun updated = runCli("export " + id + library + " --update --set VIGNETTE=50 --format 250");
+  ASSERT_EQ(updated.status, 0) << updated.output;
+  EXPECT_EQ(updated.output, id + "\n");
+
+  struct Case {
+    std::string arguments, message;
+  };
+  for (const Case& c : {Case{in.string() + library + " --update", "--update needs an asset of the library"},
+                        Case{"NOPE/L0/001" + library, "neither an asset of the library nor a file"},
+                        Case{in.string() + library + " --format 90", "--format is one of"}}) {
+    const CliRun run = runCli("export " + c.arguments);
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+}
