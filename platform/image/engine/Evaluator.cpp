@@ -1,5 +1,7 @@
 #include "platform/image/engine/Evaluator.h"
 
+#include "platform/image/engine/Nodes.h"
+
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
@@ -14,6 +16,11 @@ namespace {
 // Small enough that a tile and the few buffers a chain pulls for it stay in L2.
 constexpr std::int64_t kTileWidth = 256;
 constexpr std::int64_t kTileHeight = 64;
+
+// Results of shared nodes kept per thread, and the largest region kept (a few tiles'
+// worth; a whole-picture pull is not worth a second copy).
+constexpr std::size_t kKeptResults = 4;
+constexpr std::int64_t kLargestKeptPixels = 4 * kTileWidth * kTileHeight;
 
 // The nearest 16-bit float (ties to even), back as a float: 11 significant bits, the
 // largest finite value 65504, steps of 2^-24 below the smallest normal.
@@ -76,6 +83,20 @@ void Evaluator::prepare(const NodePtr& root, const IRect& region) {
   std::vector<NodePtr> sorted;
   std::unordered_map<const Node*, bool> seen;
   order(root, sorted, seen);
+  // Nodes read by more than one other node, except sources and constants (reading those
+  // again costs no more than copying a kept result).
+  std::unordered_map<const Node*, int> readers;
+  for (const NodePtr& node : sorted) {
+    std::unordered_set<const Node*> inputs;
+    for (const NodePtr& input : node->inputs())
+      if (input) inputs.insert(input.get());
+    for (const Node* input : inputs) ++readers[input];
+  }
+  for (const NodePtr& node : sorted)
+    if (readers[node.get()] > 1 && !dynamic_cast<const SourceNode*>(node.get()) &&
+        !dynamic_cast<const ConstantNode*>(node.get()))
+      shared_.insert(node.get());
+
   // Inputs come first, so a rasterised node finds its rasterised inputs ready.
   for (const NodePtr& node : sorted) {
     if (!node->rasterizedOnce()) continue;
@@ -97,8 +118,28 @@ void Evaluator::pull(const Node& node, Buffer& out) {
     out.fill(0);
     return;
   }
+  const bool shared = shared_.count(&node) > 0 && out.width() * out.height() <= kLargestKeptPixels;
+  if (shared && keptFor(node, out)) return;
   node.render(out, *this);
   quantise(out);
+  if (shared) keep(node, out);
+}
+
+bool Evaluator::keptFor(const Node& node, Buffer& out) {
+  for (const KeptResult& k : tileResults_.local().kept)
+    if (k.node == &node && k.pixels.region() == out.region()) {
+      out.copyFrom(k.pixels);
+      return true;
+    }
+  return false;
+}
+
+void Evaluator::keep(const Node& node, const Buffer& out) {
+  std::vector<KeptResult>& kept = tileResults_.local().kept;
+  if (kept.size() == kKeptResults) kept.erase(kept.begin());
+  Buffer copy(out.region());
+  copy.copyFrom(out);
+  kept.push_back({&node, std::move(copy)});
 }
 
 void Evaluator::pullParallel(const Node& node, Buffer& out) {

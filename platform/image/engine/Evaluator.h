@@ -4,6 +4,9 @@
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
+
+#include <tbb/enumerable_thread_specific.h>
 #include <vector>
 
 #include "platform/image/ColorSpace.h"
@@ -40,9 +43,23 @@ class Evaluator {
   void order(const NodePtr& node, std::vector<NodePtr>& sorted, std::unordered_map<const Node*, bool>& seen);
   void quantise(Buffer& out) const;
 
+  // A node that several others read is computed once per tile: the last few results of
+  // such nodes are kept per thread, keyed by node and region.
+  struct KeptResult {
+    const Node* node;
+    Buffer pixels;
+  };
+  struct TileResults {
+    std::vector<KeptResult> kept;
+  };
+  bool keptFor(const Node& node, Buffer& out);
+  void keep(const Node& node, const Buffer& out);
+
   RenderSettings settings_;
   std::unordered_map<const Node*, IRect> regions_;
   std::unordered_map<const Node*, Buffer> rasterised_;
+  std::unordered_set<const Node*> shared_;
+  tbb::enumerable_thread_specific<TileResults> tileResults_;
 };
 
 // Calls fn(band) for horizontal bands of `region`, in parallel; each band is a

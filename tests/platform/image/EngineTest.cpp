@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/image/Canvas.h"
 #include "platform/image/Kernel.h"
+#include "platform/image/engine/Nodes.h"
 #include "tests/platform/image/ImageTestSupport.h"
 
 using namespace image_test;
@@ -273,4 +275,34 @@ TEST(Engine, ClampedImagesRepeatTheirEdges) {
             << "at " << x << ", " << y << " of " << rect.x << ", " << rect.y;
       }
   }
+}
+
+// A node that two others read is computed once per tile, and both readers see the same
+// pixels as when it is computed for each.
+TEST(Engine, ANodeReadTwiceIsComputedOncePerTile) {
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  const Rect extent{0, 0, 300, 100};
+  const auto node = std::make_shared<img::engine::FunctionNode>(
+      extent, std::vector<img::engine::NodePtr>{},
+      [](std::size_t, const img::IRect& region) { return region; },
+      [calls](img::engine::Buffer& out, img::engine::Evaluator&) {
+        ++*calls;
+        for (std::int64_t y = out.region().y; y < out.region().maxY(); ++y)
+          for (std::int64_t x = out.region().x; x < out.region().maxX(); ++x) {
+            float* p = out.at(x, y);
+            p[0] = float(x) / 300, p[1] = float(y) / 100, p[2] = 0.25f, p[3] = 1;
+          }
+      });
+  const img::Image shared = img::Image::fromNode(node);
+  const img::Image dimmed = filter("CIColorMatrix", shared, {{"inputRVector", img::Vector{0.5, 0, 0, 0}}})->outputImage();
+  const img::Image both = filter("CIDarkenBlendMode", dimmed, {{"inputBackgroundImage", shared}})->outputImage();
+  const img::Context context({img::WorkingSpace::DeviceRGB});
+  const auto out = context.render(both, extent);
+  ASSERT_TRUE(out);
+  const int tiles = 2 * 2;  // 300 x 100 in tiles of 256 x 64
+  EXPECT_EQ(calls->load(), tiles);
+  // Darken of (x/600, y/100, 0.25) over (x/300, y/100, 0.25) is the first.
+  const std::uint8_t* p = out->row(0) + 4 * 299;
+  EXPECT_NEAR(p[0], 299.0 / 600 * 255, 1);
+  EXPECT_NEAR(p[1], 99.0 / 100 * 255, 1);
 }
