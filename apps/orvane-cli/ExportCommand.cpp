@@ -3,6 +3,7 @@
 #include <future>
 #include <iostream>
 
+#include "apps/orvane-cli/VideoCommand.h"
 #include "output/ExportHooks.h"
 #include "output/ExportMetadata.h"
 #include "output/ExportOptions.h"
@@ -59,16 +60,14 @@ int exportPhoto(std::ostream& out, std::ostream& err, const ExportRequest& reque
   std::optional<photos::Asset> asset = library->asset(request.source);
   RenderRequest look = request.look;
   if (asset) {
-    if (asset->mediaType != photos::MediaType::Image) {
-      err << "orvane-cli: " << request.source << " is not a photo\n";
-      return 1;
-    }
     const auto file = library->fileFor(*asset, photos::Version::Current);
     if (!file) {
       err << "orvane-cli: the file of " << request.source << " cannot be found in the library\n";
       return 1;
     }
     look.input = file->file;
+    if (asset->mediaType == photos::MediaType::Video)
+      return exportVideoAsset(out, err, library, *asset, {look, request.videoCode, request.cinematic}, request.update);
   } else if (std::filesystem::is_regular_file(request.source)) {
     if (request.update) {
       err << "orvane-cli: --update needs an asset of the library, not a file\n";

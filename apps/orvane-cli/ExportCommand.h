@@ -16,6 +16,8 @@ struct ExportRequest {
   std::filesystem::path library;  // empty: the user's library
   std::string format;            // photo code ("80", "95", "100", "200", "250"); empty: the saved choice
   bool update = false;
+  std::string videoCode;         // videos: the export code; empty: the saved choice
+  bool cinematic = false;        // videos: thin to 24 frames per second
 };
 
 int exportPhoto(std::ostream& out, std::ostream& err, const ExportRequest& request);

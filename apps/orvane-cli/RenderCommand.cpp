@@ -21,6 +21,7 @@
 #include "platform/image/io/ImageFile.h"
 #include "platform/image/io/ImageProperties.h"
 #include "platform/image/io/ImageWriter.h"
+#include "platform/media/Asset.h"
 #include "platform/photos/FileProbe.h"
 #include "platform/raw/RawDecoder.h"
 #include "shell/DeviceTypeManager.h"
@@ -142,7 +143,7 @@ int listFilms(std::ostream& out, std::ostream& err) {
 
 int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
   const bool rawInput = !photos::rawTypeIdentifierForExtension(request.input.extension().string()).empty();
-  if (deserialiseTools(tools, false, request.dateStamp) != DocumentLoad::Replaced || !tools ||
+  if (deserialiseTools(tools, request.video, request.dateStamp) != DocumentLoad::Replaced || !tools ||
       deserialiseFilmContainer(films) != DocumentLoad::Replaced || !films) {
     err << "orvane-cli: the tool or film catalogue cannot be read from " << foundation::Bundle::main().root().string()
         << "\n";
@@ -160,7 +161,16 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
   state.cropRotateView = std::make_shared<NoCrop>();
 
   std::string error;
-  if (rawInput) {
+  if (request.video) {
+    // A video: its frames go through the chain one by one as the export decodes them.
+    auto movie = media::Asset::open(request.input, &error);
+    if (!movie || !movie->firstTrack(media::Track::Type::Video)) {
+      err << "orvane-cli: " << request.input.string() << ": " << (movie ? "the movie has no video track" : error) << "\n";
+      return 1;
+    }
+    state.isVideo = true;
+    state.initVideoAsset(nullptr, movie, nullptr, {});
+  } else if (rawInput) {
     // RAW: the decoder develops the picture for every render (linear light, float).
     const auto bytes = img::readFileBytes(request.input, &error);
     auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &error) : nullptr;
@@ -191,11 +201,13 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
         sharedImageProcessingManager().checkMaxSize(img::orientedUpright(decoded->bitmap, decoded->orientation));
   }
   const device::Screen screen = device::mainScreen();
-  preparePhoneViewport(state, state.unprocessedImageLarge, screen, sharedDeviceTypeManager().GetDeviceTypeForViewPort(screen));
-  state.metadata = rawInput ? std::nullopt : img::imageProperties(request.input);
+  if (!request.video)
+    preparePhoneViewport(state, state.unprocessedImageLarge, screen, sharedDeviceTypeManager().GetDeviceTypeForViewPort(screen));
+  state.metadata = rawInput || request.video ? std::nullopt : img::imageProperties(request.input);
   state.useTimestamp = true;
   state.timestampSwitchState = request.dateStamp;
-  if (request.dateStamp) HelperManager::RefreshTimestampImage(state.metadata, state.newSizeToScaleToForViewport, false, state);
+  if (request.dateStamp && !request.video)
+    HelperManager::RefreshTimestampImage(state.metadata, state.newSizeToScaleToForViewport, false, state);
 
   // The look: a saved one first, then the film and the single tool positions.
   CliLookTarget target(state, *strip);

@@ -22,6 +22,7 @@ struct RenderRequest {
   bool preview = false;            // render the viewport copy instead of the full picture
   bool dateStamp = false;
   double quality = 0.95;           // JPEG
+  bool video = false;              // open the input as a movie
 };
 
 // The film with this display name or look-up image name (any case, ".png" optional),

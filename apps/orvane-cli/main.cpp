@@ -7,6 +7,7 @@
 #include "apps/orvane-cli/FilmLutCommand.h"
 #include "apps/orvane-cli/LibraryCommands.h"
 #include "apps/orvane-cli/RenderCommand.h"
+#include "apps/orvane-cli/VideoCommand.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"orvane-cli: Orvane's film-emulation engine and data from the command line"};
@@ -63,6 +64,19 @@ int main(int argc, char** argv) {
   exportCommand->add_option("--format", exportRequest.format, "80, 95, 100 (JPEG), 200 (TIFF), 250 (PNG); default: the saved choice");
   exportCommand->add_flag("--update", exportRequest.update, "Save as new content of the original asset");
   exportCommand->add_option("--library", exportRequest.library, "The photo library folder");
+  exportCommand->add_option("--code", exportRequest.videoCode, "Videos: 280, 300 (HEVC), 350, 400 (H.264), 500 (ProRes)");
+  exportCommand->add_flag("--cinematic", exportRequest.cinematic, "Videos: thin to 24 frames per second");
+
+  orvane::cli::VideoRequest videoRequest;
+  auto* renderVideo = app.add_subcommand("render-video", "Render a movie with a film and tool values, frame by frame");
+  renderVideo->add_option("input", videoRequest.look.input, "The movie")->required();
+  renderVideo->add_option("output", videoRequest.look.output, "The QuickTime movie to write (.mov)")->required();
+  renderVideo->add_option("--film", videoRequest.look.film, "A film by display name or look-up image name");
+  renderVideo->add_option("--set", videoRequest.look.sets, "A slider position, e.g. GRAIN=40 (repeatable)");
+  renderVideo->add_option("--look", videoRequest.look.look, "A saved look (a preset JSON file)");
+  renderVideo->add_flag("--date-stamp", videoRequest.look.dateStamp, "Imprint the date stamp");
+  renderVideo->add_option("--code", videoRequest.code, "280, 300 (HEVC), 350, 400 (H.264), 500 (ProRes); default: the saved choice");
+  renderVideo->add_flag("--cinematic", videoRequest.cinematic, "Thin the frames to an average of 24 per second");
 
   std::string lutFilm;
   std::filesystem::path lutFile;
@@ -74,6 +88,7 @@ int main(int argc, char** argv) {
 
   if (*render) return orvane::cli::render(std::cout, std::cerr, renderRequest);
   if (*films) return orvane::cli::listFilms(std::cout, std::cerr);
+  if (*renderVideo) return orvane::cli::renderVideo(std::cout, std::cerr, videoRequest);
   if (*exportCommand) return orvane::cli::exportPhoto(std::cout, std::cerr, exportRequest);
   if (*filmLut) return orvane::cli::writeFilmLut(std::cout, std::cerr, lutFilm, lutFile);
 

@@ -1,0 +1,49 @@
+#pragma once
+// The pump of one track: samples from the decoder to the encoder whenever the encoder
+// can take more, on the channel's own queue. The video channel has every frame rendered
+// by its delegate into a pixel buffer of the encoder, then decides on the cinematic
+// thinning; kept frames keep their presentation times.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/dispatch/SerialQueue.h"
+#include "platform/media/AssetReader.h"
+#include "platform/media/AssetWriter.h"
+
+namespace orvane {
+
+class VideoExportModule;
+
+class AAPLSampleBufferChannel {
+ public:
+  // `readerMutex` guards the decoder session both channels share. Resets the thinning.
+  AAPLSampleBufferChannel(media::AssetReader& reader, std::mutex& readerMutex, media::AssetWriter& writer,
+                          media::AssetWriter::Input input, bool useAdaptor, std::string queueLabel);
+  ~AAPLSampleBufferChannel();
+
+  // `cinematic` and `fps` decide the thinning of a video channel.
+  void startWithDelegate(VideoExportModule* delegate, bool cinematic, float fps, std::function<void()> completionHandler);
+  bool finished() const { return finished_; }
+  bool failed() const { return failed_; }
+
+ private:
+  void pump();
+  void callCompletionHandlerIfNecessary();
+
+  media::AssetReader& reader_;
+  std::mutex& readerMutex_;
+  media::AssetWriter& writer_;
+  media::AssetWriter::Input input_;
+  bool useAdaptor_;
+  VideoExportModule* delegate_ = nullptr;
+  bool cinematic_ = false;
+  float fps_ = 0;
+  std::function<void()> completionHandler_;
+  std::atomic<bool> finished_{false}, failed_{false};
+  std::once_flag completed_;
+  dispatch::SerialQueue queue_;
+};
+
+}  // namespace orvane
