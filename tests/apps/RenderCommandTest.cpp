@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/image/io/ImageFile.h"
@@ -125,4 +126,49 @@ TEST(ExportCommand, SavesIntoTheLibraryAndUpdatesTheOriginal) {
     EXPECT_EQ(run.status, 1) << c.arguments;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   }
+}
+
+// orvane-cli render-video and the export of a library video.
+TEST(VideoCommands, RenderAMovieAndExportALibraryVideo) {
+  testing_support::TempDir dir;
+  const std::string clip = (dir / "clip.mp4").string();
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=160x120:rate=30:duration=1 -f lavfi -i "
+                         "sine=frequency=440:sample_rate=44100:duration=1 -c:v libx264 -pix_fmt yuv420p -c:a aac " +
+                         clip)
+                            .c_str()),
+            0);
+  const std::string env = "XDG_CONFIG_HOME=" + (dir / "config").string() + " TMPDIR=" + dir.path().string() + " ";
+  const auto runCli = [&](const std::string& arguments) {
+    FILE* pipe = popen((env + ORVANE_CLI + " " + arguments + " 2>&1").c_str(), "r");
+    std::string output;
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pipe ? pclose(pipe) : -1;
+    return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  };
+  const std::string movie = (dir / "out.mov").string();
+  const CliRun rendered = runCli("render-video " + clip + " " + movie + " --film 'Kiteday 100' --set GRAIN=30 --code 350 --cinematic");
+  ASSERT_EQ(rendered.status, 0) << rendered.output;
+  FILE* probe = popen(("ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets,codec_name "
+                       "-of csv=p=0 " + movie).c_str(), "r");
+  char line[128] = {0};
+  ASSERT_TRUE(probe && fgets(line, sizeof line, probe));
+  pclose(probe);
+  EXPECT_EQ(std::string(line), "h264,24\n") << "30 frames thinned to 24";
+
+  const CliRun refused = runCli("render-video " + clip + " " + movie + " --code 999");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("--code is one of"), std::string::npos) << refused.output;
+
+  const std::string library = " --library " + (dir / "library").string();
+  ASSERT_EQ(runCli("import " + clip + library).status, 0);
+  const CliRun list = runCli("library --album Videos" + library);
+  const auto at = list.output.find("/L0/001");
+  ASSERT_NE(at, std::string::npos) << list.output;
+  const std::string id = list.output.substr(at - 36, 36 + 7);
+  const CliRun exported = runCli("export " + id + library + " --set FADE=20 --code 400");
+  ASSERT_EQ(exported.status, 0) << exported.output;
+  const std::string newId = exported.output.substr(0, exported.output.find('\n'));
+  EXPECT_NE(newId, id);
+  EXPECT_NE(runCli("library --album Orvane" + library).output.find(newId), std::string::npos);
 }

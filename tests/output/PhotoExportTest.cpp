@@ -27,19 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  if (pipe) pclose(pipe);
-  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
-  return output;
-}
+using testing_support::commandOutput;
 
 // One tag as exiftool prints it (-n: numbers as numbers).
 std::string exif(const fs::path& file, const std::string& tag, bool numeric = false) {
-  return run("exiftool -s3 " + std::string(numeric ? "-n " : "") + "-" + tag + " '" + file.string() + "'");
+  return commandOutput("exiftool -s3 " + std::string(numeric ? "-n " : "") + "-" + tag + " '" + file.string() + "'");
 }
 
 // The sum of the luminance quantisation table of a baseline JPEG, and what libjpeg makes
@@ -286,7 +278,7 @@ TEST_F(PhotoExportTest, InstagramHandOffThroughTheDesktop) {
   testing_support::writeText(applications / "orvane-test-instagram.desktop",
                              "[Desktop Entry]\nType=Application\nName=Test\nExec=" + script.string() +
                                  " %u\nMimeType=x-scheme-handler/instagram;\nNoDisplay=true\n");
-  ASSERT_EQ(run("xdg-mime default orvane-test-instagram.desktop x-scheme-handler/instagram; echo $?"), "0");
+  ASSERT_EQ(commandOutput("xdg-mime default orvane-test-instagram.desktop x-scheme-handler/instagram; echo $?"), "0");
   state.feedbackMode = 0;
   ::setenv("WAYLAND_DISPLAY", "orvane-test", 1);  // a desktop session: xdg-open uses scheme handlers there
   IsInsta(session, true, source.localIdentifier);

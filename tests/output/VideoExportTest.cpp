@@ -23,18 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  if (pipe) pclose(pipe);
-  return output;
-}
+using testing_support::commandOutput;
 
 // The presentation times of the movie's video frames, in seconds.
 std::vector<double> frameTimes(const fs::path& movie) {
-  std::istringstream in(run("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 '" +
+  std::istringstream in(commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 '" +
                             movie.string() + "'"));
   std::vector<double> times;
   for (std::string line; std::getline(in, line);)
@@ -44,7 +37,7 @@ std::vector<double> frameTimes(const fs::path& movie) {
 }
 
 std::string streamField(const fs::path& movie, const char* stream, const char* field) {
-  std::string v = run(std::string("ffprobe -v error -select_streams ") + stream + " -show_entries stream=" + field +
+  std::string v = commandOutput(std::string("ffprobe -v error -select_streams ") + stream + " -show_entries stream=" + field +
                       " -of csv=p=0 '" + movie.string() + "'");
   while (!v.empty() && (v.back() == '\n' || v.back() == ',')) v.pop_back();
   return v;

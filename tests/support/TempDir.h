@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace testing_support {
 
@@ -29,5 +30,8 @@ class IsolatedHome : public ::testing::Test {
 };
 
 void writeText(const std::filesystem::path& file, const std::string& text);
+
+// What a shell command prints on its standard output, without the final line break.
+std::string commandOutput(const std::string& command);
 
 }  // namespace testing_support

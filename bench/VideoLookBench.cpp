@@ -1,0 +1,72 @@
+// The video look alone: every frame of a clip decoded to BGRA and run through the filter
+// chain into a BGRA pixel buffer, as the export does, without encoding. Prints the frame
+// rate of decoding and look together and of the look alone. Used by compare-video.sh.
+//   orvane-video-look-bench CLIP
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "catalog/CatalogDocuments.h"
+#include "catalog/CatalogLookups.h"
+#include "pipeline/FilterChain.h"
+#include "pipeline/PipelineStateManager.h"
+#include "pipeline/ToolValueScales.h"
+#include "platform/media/AssetReader.h"
+
+namespace {
+
+void set(orvane::QELToolContainer& tools, const char* name, int position) {
+  orvane::QELTool* t = orvane::toolNamed(&tools, name);
+  t->currentValue = orvane::HelperManager::convertUIMeasureToFilterValue(*t, position, false, false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: orvane-video-look-bench CLIP\n");
+    return 2;
+  }
+  std::string error;
+  auto asset = media::Asset::open(argv[1], &error);
+  auto reader = asset ? media::AssetReader::create(*asset, &error) : nullptr;
+  if (!reader || !reader->addVideoOutput() || !reader->startReading()) {
+    std::fprintf(stderr, "cannot read %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  std::optional<orvane::QELToolContainer> tools;
+  orvane::deserialiseTools(tools, true, false);
+  // A typical video look: a film at 80 %, grain, fade, vignette.
+  set(*tools, "STRENGTH", 80);
+  set(*tools, "GRAIN", 40);
+  set(*tools, "FADE", 30);
+  set(*tools, "VIGNETTE", 40);
+  orvane::PipelineStateManager state;
+  state.resetForSession();
+  state.applySetupDefaults("Dust&Scratches_1_2.png");
+  state.makeContext(false);
+  state.isVideo = true;
+  state.initVideoAsset(nullptr, asset, nullptr, {});
+  state.currentLookupName = "neg_kiteday100.png";
+  state.qelToolContainer = tools;
+
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  Clock::duration look{};
+  int frames = 0;
+  img::Bitmap output;
+  while (auto sample = reader->copyNextVideoSample()) {
+    if (output.empty())
+      output = img::Bitmap::make(sample->pixelBuffer.width(), sample->pixelBuffer.height(), img::PixelFormat::BGRA8);
+    const auto t0 = Clock::now();
+    const img::Image processed = orvane::HelperManager::processCoreImageFiltersInnerFunction(
+        true, state, img::Image::fromBitmap(sample->pixelBuffer), false);
+    state.context->render(processed, {0, 0, double(output.width()), double(output.height())}, output);
+    look += Clock::now() - t0;
+    ++frames;
+  }
+  const double all = std::chrono::duration<double>(Clock::now() - started).count();
+  const double lookSeconds = std::chrono::duration<double>(look).count();
+  std::printf("frames %d\ndecode+look %.1f fps\nlook %.1f fps\n", frames, frames / all, frames / lookSeconds);
+  return frames > 0 ? 0 : 1;
+}

@@ -1,0 +1,51 @@
+#!/bin/sh
+# A 10-second 1080p30 clip with a typical look (a film at 80 %, grain, fade, vignette)
+# through Orvane and through ffmpeg applying a comparable look (lut3d with the same film as
+# a .cube, noise, vignette), in the same run on the same machine:
+#   - the look alone, without encoding (Orvane: orvane-video-look-bench; ffmpeg: the
+#     filters into the null muxer); both include decoding the clip;
+#   - the whole export with the same encoder settings (H.264 at the clip's video rate plus
+#     128 kbit/s, AAC 128 kbit/s 44.1 kHz stereo): orvane-cli render-video --code 400.
+# Exits 1 when a target is missed: the look at 60 frames per second or more and at least
+# 4x ffmpeg's filter rate; the export at least as fast as ffmpeg's.
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+CLI=${CLI:-$ROOT/build/release/apps/orvane-cli/orvane-cli}
+LOOK=${LOOK:-$ROOT/build/release/bench/orvane-video-look-bench}
+FILM="Kiteday 100"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+ffmpeg -v error -y -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=10" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10" \
+  -vf "noise=alls=8:allf=t" -c:v libx264 -b:v 8M -pix_fmt yuv420p -c:a aac -b:a 128k "$WORK/clip.mp4"
+"$CLI" film-lut "$FILM" "$WORK/film.cube" >/dev/null
+FILTERS="lut3d=$WORK/film.cube,noise=alls=12:allf=t,vignette=PI/5"
+VIDEO_RATE=$(ffprobe -v error -select_streams v:0 -show_entries stream=bit_rate -of csv=p=0 "$WORK/clip.mp4")
+RATE=$((VIDEO_RATE + 128000))
+
+seconds() {  # seconds COMMAND: wall-clock time of one run
+  /usr/bin/time -f "%e" -o "$WORK/t" sh -c "$*" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  cat "$WORK/t"
+}
+
+echo "10-second 1080p30 clip, typical look ($(nproc) cores)"
+ffmpeg_look=$(seconds "ffmpeg -v error -i '$WORK/clip.mp4' -vf '$FILTERS' -f null -")
+orvane_look=$("$LOOK" "$WORK/clip.mp4" | awk '/^decode\+look/ {print $2}')
+orvane_look_alone=$("$LOOK" "$WORK/clip.mp4" | awk '/^look/ {print $2}')
+ffmpeg_export=$(seconds "ffmpeg -v error -y -i '$WORK/clip.mp4' -vf '$FILTERS' -c:v libx264 -b:v $RATE -c:a aac -b:a 128k -ar 44100 -ac 2 '$WORK/ffmpeg.mov'")
+orvane_export=$(seconds "'$CLI' render-video '$WORK/clip.mp4' '$WORK/orvane.mov' --code 400 --film '$FILM' --set STRENGTH=80 --set GRAIN=40 --set FADE=30 --set VIGNETTE=40")
+ffmpeg_fps=$(awk "BEGIN { printf \"%.1f\", 300 / $ffmpeg_look }")
+printf '%-40s %8s fps\n' "ffmpeg filters, decoding included" "$ffmpeg_fps" "orvane look, decoding included" "$orvane_look" \
+  "orvane look alone" "$orvane_look_alone"
+printf '%-40s %8.2f s\n' "ffmpeg export" "$ffmpeg_export" "orvane export" "$orvane_export"
+
+status=0
+check() {
+  if awk "BEGIN { exit !($2) }"; then echo "met:     $1"; else echo "NOT MET: $1"; status=1; fi
+}
+echo
+check "look at 60 fps or more ($orvane_look fps)" "$orvane_look >= 60"
+check "look at least 4x ffmpeg's filter rate ($(awk "BEGIN { printf \"%.1f\", $orvane_look / $ffmpeg_fps }")x)" "$orvane_look >= 4 * $ffmpeg_fps"
+check "export at least as fast as ffmpeg's ($orvane_export s against $ffmpeg_export s)" "$orvane_export <= $ffmpeg_export"
+exit $status
