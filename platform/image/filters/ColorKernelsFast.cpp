@@ -6,6 +6,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <vector>
+
 #include "platform/image/filters/BlendKernels.h"
 #include "platform/image/filters/ColorKernels.h"
 
@@ -123,29 +125,26 @@ void ToneCurveRow(float* p, std::size_t n, const SplineSegments& s) {
   toneCurveRowScalar(p + 4 * done, n - done, s);
 }
 
-// Vectors with a colour outside [0, 1] (rare: extended-range colour) go through the
-// reference, which uses the exact curve there.
+// Vectors with a colour outside [0, 1] (rare: extended-range colour) are left as they
+// are and then go through the reference, which uses the exact curve there.
 void TransferCurveRow(float* p, std::size_t n, const float* table, int steps, TransferCurve exact) {
-  const D d;
-  const std::size_t lanes = hn::Lanes(d);
-  std::size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
-    Pixels px;
-    hn::LoadInterleaved4(d, p + 4 * i, px.r, px.g, px.b, px.a);
+  std::vector<std::size_t> outside;
+  const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t i) {
     const V inv = inverseAlpha(d, px.a);
     const V r = hn::Mul(px.r, inv), g = hn::Mul(px.g, inv), b = hn::Mul(px.b, inv);
     const V zero = hn::Zero(d), one = hn::Set(d, 1.0f);
     const auto inside = [&](V c) { return hn::And(hn::Ge(c, zero), hn::Le(c, one)); };
     if (!hn::AllTrue(d, hn::And(inside(r), hn::And(inside(g), inside(b))))) {
-      transferCurveRowScalar(p + 4 * i, lanes, table, steps, exact);
-      continue;
+      outside.push_back(i);
+      return;
     }
     px.r = hn::Mul(lookUp(d, table, steps, r), px.a);
     px.g = hn::Mul(lookUp(d, table, steps, g), px.a);
     px.b = hn::Mul(lookUp(d, table, steps, b), px.a);
-    hn::StoreInterleaved4(px.r, px.g, px.b, px.a, d, p + 4 * i);
-  }
-  transferCurveRowScalar(p + 4 * i, n - i, table, steps, exact);
+  });
+  const std::size_t lanes = hn::Lanes(D());
+  for (std::size_t i : outside) transferCurveRowScalar(p + 4 * i, lanes, table, steps, exact);
+  transferCurveRowScalar(p + 4 * done, n - done, table, steps, exact);
 }
 
 void LuminanceGainRow(float* p, std::size_t n, const float* table, int steps, float below) {
