@@ -72,6 +72,12 @@ void TransformNode::render(Buffer& out, Evaluator& evaluator) const {
                   static_cast<std::size_t>(region.width) * 16);
     return;
   }
+  // (Only in float: other working formats round the converted picture first.)
+  const auto* bitmapSource = dynamic_cast<const SourceNode*>(input_.get());
+  if (bitmapSource && samplesSparsely() && evaluator.settings().workingFormat == WorkingFormat::RGBAf) {
+    renderFromBitmap(out, bitmapSource->bitmap(), evaluator.settings().workingSpace);
+    return;
+  }
   const IRect roi = regionOfInterest(0, region).intersection(integralRect(input_->extent()).outset(1, 1));
   Buffer source = roi.isEmpty() ? Buffer() : evaluator.pull(*input_, roi);
   const IRect inside = region.intersection(integralRect(extent()));
@@ -84,6 +90,50 @@ void TransformNode::render(Buffer& out, Evaluator& evaluator) const {
         std::fill(p, p + 4, 0.0f);
       else
         sampleBilinear(source, q.x, q.y, p);
+    }
+  }
+}
+
+bool TransformNode::samplesSparsely() const {
+  return transform_.b == 0 && transform_.c == 0 && std::fabs(transform_.a) < 0.5 && std::fabs(transform_.d) < 0.5;
+}
+
+// The same bilinear sampling as sampleBilinear over the converted picture: texels outside
+// the bitmap count as transparent, the weights and sums in the same order.
+void TransformNode::renderFromBitmap(Buffer& out, const Bitmap& bitmap, WorkingSpace working) const {
+  const IRect& region = out.region();
+  const IRect inside = region.intersection(integralRect(extent()));
+  out.clearOutside(inside);
+  const std::int64_t width = bitmap.width(), height = bitmap.height();
+  const std::size_t pixelBytes = bytesPerPixel(bitmap.format());
+  for (std::int64_t y = inside.y; y < inside.maxY(); ++y) {
+    float* p = out.at(inside.x, y);
+    for (std::int64_t x = inside.x; x < inside.maxX(); ++x, p += 4) {
+      const Point q = inverse_.apply(Point{x + 0.5, y + 0.5});
+      const double fx = q.x - 0.5, fy = q.y - 0.5;
+      const double x0d = std::floor(fx), y0d = std::floor(fy);
+      const float wx = static_cast<float>(fx - x0d), wy = static_cast<float>(fy - y0d);
+      const float wxs[2] = {1 - wx, wx}, wys[2] = {1 - wy, wy};
+      float acc[4] = {0, 0, 0, 0};
+      for (int j = 0; j < 2; ++j) {
+        const std::int64_t ys = static_cast<std::int64_t>(y0d) + j;
+        if (ys < 0 || ys >= height) continue;
+        // Bitmap rows run top-down, grid rows bottom-up.
+        const std::uint8_t* row = bitmap.row(static_cast<int>(height - 1 - ys));
+        const std::int64_t x0 = static_cast<std::int64_t>(x0d);
+        float texels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        const std::int64_t first = std::max<std::int64_t>(x0, 0), last = std::min<std::int64_t>(x0 + 1, width - 1);
+        if (first <= last)
+          decodeRow(row + first * pixelBytes, bitmap.format(), bitmap.colorSpace(), working, texels + 4 * (first - x0),
+                    static_cast<std::size_t>(last - first + 1));
+        for (int i = 0; i < 2; ++i) {
+          const float w = wxs[i] * wys[j];
+          const std::int64_t xs = x0 + i;
+          if (w == 0 || xs < 0 || xs >= width) continue;
+          for (int c = 0; c < 4; ++c) acc[c] += w * texels[4 * i + c];
+        }
+      }
+      std::copy(acc, acc + 4, p);
     }
   }
 }

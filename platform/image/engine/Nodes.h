@@ -16,6 +16,7 @@ class SourceNode final : public Node {
  public:
   explicit SourceNode(Bitmap bitmap);
   void render(Buffer& out, Evaluator& evaluator) const override;
+  const Bitmap& bitmap() const { return bitmap_; }
 
  private:
   Bitmap bitmap_;
@@ -51,6 +52,11 @@ class TransformNode final : public Node {
   void render(Buffer& out, Evaluator& evaluator) const override;
 
  private:
+  // A picture shrunk to well under half its size reads only a few of its pixels: they are
+  // sampled straight from the bitmap instead of the whole picture being converted first.
+  bool samplesSparsely() const;
+  void renderFromBitmap(Buffer& out, const Bitmap& bitmap, WorkingSpace working) const;
+
   NodePtr input_;
   AffineTransform transform_, inverse_;
   bool integerTranslation_;

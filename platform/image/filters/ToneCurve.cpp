@@ -119,7 +119,19 @@ std::shared_ptr<Filter> makeToneCurve() {
           const Vector v = f.vector("inputPoint" + std::to_string(i));
           points[i] = {v.x(), v.y()};
         }
-        auto curve = std::make_shared<const ToneCurve>(points, f.number("inputExtrapolate") != 0);
+        const bool extrapolate = f.number("inputExtrapolate") != 0;
+        bool identity = !extrapolate;
+        for (int i = 0; i < 5; ++i) identity = identity && points[i].x == 0.25 * i && points[i].y == 0.25 * i;
+        if (identity) {
+          // The diagonal only holds colour within [0, 1]: c within [0, a] premultiplied.
+          return applyPointOp(in, [](float* p, std::size_t n, std::int64_t, std::int64_t) {
+            for (std::size_t i = 0; i < n; ++i, p += 4) {
+              const float a = p[3] > 0 ? p[3] : 0.0f;
+              for (int c = 0; c < 3; ++c) p[c] = p[3] > 0 ? std::clamp(p[c], 0.0f, a) : 0.0f;
+            }
+          });
+        }
+        auto curve = std::make_shared<const ToneCurve>(points, extrapolate);
         const SplineSegments segments = curve->segments();
         return applyPointOp(in, [curve, segments](float* p, std::size_t n, std::int64_t, std::int64_t) {
           if (!curve->extrapolates()) {

@@ -100,6 +100,13 @@ TEST(ColorFilters, ToneCurveKnotsSplineAndRange) {
                              ->outputImage(),
                          0, 0);
   expectPixel(got, {0.04f * 0.5f, 0.25f * 0.5f, 0.64f * 0.5f, 0.5f}, 5e-5f, "premultiplied S-curve");
+
+  // At its identity the curve holds colour within [0, 1], as the spline through the
+  // diagonal does: the same as the curve with its middle point a hair off the diagonal.
+  const img::Image wide = flat(2, 2, {-0.125f, 0.25f, 0.75f, 0.5f});
+  expectPixel(pixel(filter("CIToneCurve", wide)->outputImage(), 0, 0), {0.0f, 0.25f, 0.5f, 0.5f}, 1e-6f, "identity");
+  expectPixel(pixel(filter("CIToneCurve", wide, {{"inputPoint2", Vector{0.5, 0.5 + 1e-9}}})->outputImage(), 0, 0),
+              {0.0f, 0.25f, 0.5f, 0.5f}, 1e-5f, "spline on the diagonal");
 }
 
 TEST(ColorFilters, HighlightShadowValues) {

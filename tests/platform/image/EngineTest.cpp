@@ -306,3 +306,28 @@ TEST(Engine, ANodeReadTwiceIsComputedOncePerTile) {
   EXPECT_NEAR(p[0], 299.0 / 600 * 255, 1);
   EXPECT_NEAR(p[1], 99.0 / 100 * 255, 1);
 }
+
+// Shrinking a picture well below half its size samples the bitmap directly; the result is
+// the same as sampling the converted picture (here forced by an identity step between).
+TEST(Engine, ShrinkingFromTheBitmapMatchesShrinkingTheConvertedPicture) {
+  img::Bitmap b = img::Bitmap::make(97, 61, img::PixelFormat::RGBA8, img::ColorSpace::SRGB);
+  for (int y = 0; y < 61; ++y)
+    for (int x = 0; x < 97; ++x) {
+      std::uint8_t* p = b.row(y) + 4 * x;
+      p[0] = std::uint8_t(x * 7 + y), p[1] = std::uint8_t(y * 11), p[2] = std::uint8_t(x ^ y), p[3] = 255;
+    }
+  const img::Image picture = img::Image::fromBitmap(b);
+  const img::Image converted = filter("CIColorMatrix", picture, {})->outputImage();  // identity, not a bitmap
+  const img::AffineTransform shrink{0.31, 0, 0, 0.27, 1.5, -0.25};
+  const img::Context context({img::WorkingSpace::LinearSRGB, img::WorkingFormat::RGBAf});
+  const Rect rect{0, -1, 33, 18};
+  const auto direct = context.render(picture.transformed(shrink), rect, img::PixelFormat::RGBAf);
+  const auto general = context.render(converted.transformed(shrink), rect, img::PixelFormat::RGBAf);
+  ASSERT_TRUE(direct && general);
+  for (int y = 0; y < direct->height(); ++y)
+    for (int x = 0; x < direct->width() * 4; ++x) {
+      const float a = reinterpret_cast<const float*>(direct->row(y))[x];
+      const float g = reinterpret_cast<const float*>(general->row(y))[x];
+      ASSERT_NEAR(a, g, 1e-6f) << "row " << y << ", value " << x;
+    }
+}
