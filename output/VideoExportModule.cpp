@@ -169,8 +169,8 @@ void VideoExportModule::readingAndWritingDidFinishSuccessfully(bool success, con
                                                                const std::string& recovery) {
   if (!success) {
     if (assetWriter_ && assetWriter_->status() != media::AssetWriter::Status::Completed) assetWriter_->cancelWriting();
-    if (auto* d = delegate_.exchange(nullptr)) d->videoExportFinished(false, description, recovery);
     HelperManager::ClearTmpDirectory();
+    if (auto* d = delegate_.exchange(nullptr)) d->videoExportFinished(false, description, recovery);
     return;
   }
   if (fileOnly_) {
@@ -198,16 +198,17 @@ void VideoExportModule::ExportFinalizer(bool success, const std::string& localId
     assetWriter_->cancelWriting();
   assetLocalIdentifier_ = localIdentifier;
   // The sessions stay until the module goes: the channels' queues may still be returning
-  // from their last turn.
-  if (auto* d = delegate_.exchange(nullptr)) {
-    if (delegateMethodIdentifier_ >= 1 && delegateMethodIdentifier_ <= 4)
-      d->videoExportFinishedWithModeId(success, "", "", localIdentifier, url.value_or(std::filesystem::path()),
-                                       delegateMethodIdentifier_);
-    else
-      d->videoExportFinished(success, "", "");
-  }
+  // from their last turn. The temporary directory is settled before the delegate hears,
+  // so that what it sees is final; the owner may let the module go from then on.
+  const int mode = delegateMethodIdentifier_;
   // The movie of a share to X or to other applications is still to be offered.
-  if (delegateMethodIdentifier_ != 3 && delegateMethodIdentifier_ != 4) HelperManager::ClearTmpDirectory();
+  if (mode != 3 && mode != 4) HelperManager::ClearTmpDirectory();
+  if (VideoExportModuleDelegate* delegate = delegate_.exchange(nullptr)) {
+    if (mode >= 1 && mode <= 4)
+      delegate->videoExportFinishedWithModeId(success, "", "", localIdentifier, url.value_or(std::filesystem::path()), mode);
+    else
+      delegate->videoExportFinished(success, "", "");
+  }
 }
 
 }  // namespace orvane
