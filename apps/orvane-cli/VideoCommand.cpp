@@ -98,7 +98,7 @@ int renderVideo(std::ostream& out, std::ostream& err, const VideoRequest& reques
 }
 
 int exportVideoAsset(std::ostream& out, std::ostream& err, const std::shared_ptr<photos::Library>& library,
-                     const photos::Asset& asset, const VideoRequest& request, bool update) {
+                     const std::optional<photos::Asset>& asset, const VideoRequest& request, bool update) {
   OpenedPhoto session;
   if (!prepare(err, request, session)) return 1;
   session.state.replaceExistingAsset = update;
@@ -111,7 +111,7 @@ int exportVideoAsset(std::ostream& out, std::ostream& err, const std::shared_ptr
     err << "orvane-cli: Export failed" << (outcome.message.empty() ? "" : ": " + outcome.message) << "\n";
     return 1;
   }
-  out << (update ? asset.localIdentifier : module.assetLocalIdentifier()) << "\n";
+  out << (update && asset ? asset->localIdentifier : module.assetLocalIdentifier()) << "\n";
   return 0;
 }
 

@@ -20,9 +20,10 @@ struct VideoRequest {
 
 int renderVideo(std::ostream& out, std::ostream& err, const VideoRequest& request);
 
-// Exports a video asset of `library` with the look into the library: a new asset in the
-// album "Orvane", or (update) new content of the asset. Prints the identifier.
+// Exports a video (a library asset, or a movie file when `asset` is empty) with the look
+// into the library: a new asset in the album "Orvane", or (update) new content of the
+// asset. Prints the identifier.
 int exportVideoAsset(std::ostream& out, std::ostream& err, const std::shared_ptr<photos::Library>& library,
-                     const photos::Asset& asset, const VideoRequest& request, bool update);
+                     const std::optional<photos::Asset>& asset, const VideoRequest& request, bool update);
 
 }  // namespace orvane::cli

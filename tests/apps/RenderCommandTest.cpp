@@ -171,4 +171,10 @@ TEST(VideoCommands, RenderAMovieAndExportALibraryVideo) {
   const std::string newId = exported.output.substr(0, exported.output.find('\n'));
   EXPECT_NE(newId, id);
   EXPECT_NE(runCli("library --album Orvane" + library).output.find(newId), std::string::npos);
+
+  // A movie file goes in as a new video too.
+  const CliRun fromFile = runCli("export " + clip + library + " --set VIGNETTE=30");
+  ASSERT_EQ(fromFile.status, 0) << fromFile.output;
+  const std::string fileId = fromFile.output.substr(0, fromFile.output.find('\n'));
+  EXPECT_NE(runCli("library --asset " + fileId + library).output.find("video"), std::string::npos);
 }
