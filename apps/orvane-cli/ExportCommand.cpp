@@ -9,7 +9,7 @@
 #include "output/ExportOptions.h"
 #include "output/PhotoExport.h"
 #include "platform/dispatch/MainQueue.h"
-#include "platform/media/Asset.h"
+#include "platform/photos/FileProbe.h"
 #include "platform/photos/PhotoLibrary.h"
 
 namespace orvane::cli {
@@ -75,8 +75,8 @@ int exportPhoto(std::ostream& out, std::ostream& err, const ExportRequest& reque
       return 1;
     }
     look.input = request.source;
-    // A movie file is saved as a new video.
-    if (const auto movie = media::Asset::open(look.input); movie && movie->firstTrack(media::Track::Type::Video))
+    // A movie file (by its content, as the library tells them) is saved as a new video.
+    if (const auto probed = photos::probeFile(look.input, nullptr); probed && probed->mediaType == photos::MediaType::Video)
       return exportVideoAsset(out, err, library, std::nullopt, {look, request.videoCode, request.cinematic}, false);
   } else {
     err << "orvane-cli: " << request.source << " is neither an asset of the library nor a file\n";
