@@ -5,23 +5,17 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include "bench/LookBenchSupport.h"
 #include "catalog/CatalogDocuments.h"
-#include "catalog/CatalogLookups.h"
 #include "pipeline/FilterChain.h"
 #include "pipeline/ImageSizing.h"
 #include "pipeline/PipelineStateManager.h"
 #include "pipeline/RawDevelopment.h"
-#include "pipeline/ToolValueScales.h"
 #include "bench/ImageBenchSupport.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/raw/RawDecoder.h"
 
 namespace {
-
-void set(orvane::QELToolContainer& tools, const char* name, int position) {
-  orvane::QELTool* t = orvane::toolNamed(&tools, name);
-  t->currentValue = orvane::HelperManager::convertUIMeasureToFilterValue(*t, position, false, false);
-}
 
 struct Session {
   orvane::PipelineStateManager state;
@@ -36,12 +30,12 @@ struct Session {
     orvane::preparePhoneViewport(state, large, {390, 844, 3, 3, device::Idiom::Phone}, 5);
     state.currentLookupName = "neg_kiteday100.png";
     if (typical) {
-      set(*tools, "STRENGTH", 80);
-      set(*tools, "GRAIN", 40);
-      set(*tools, "FADE", 30);
-      set(*tools, "VIGNETTE", 40);
-      set(*tools, "CLARITY", 30);
-      set(*tools, "SHARPEN", 20);
+      bench_support::setSlider(*tools, "STRENGTH", 80);
+      bench_support::setSlider(*tools, "GRAIN", 40);
+      bench_support::setSlider(*tools, "FADE", 30);
+      bench_support::setSlider(*tools, "VIGNETTE", 40);
+      bench_support::setSlider(*tools, "CLARITY", 30);
+      bench_support::setSlider(*tools, "SHARPEN", 20);
     }
     state.qelToolContainer = tools;
   }

@@ -6,21 +6,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "bench/LookBenchSupport.h"
 #include "catalog/CatalogDocuments.h"
-#include "catalog/CatalogLookups.h"
 #include "pipeline/FilterChain.h"
 #include "pipeline/PipelineStateManager.h"
-#include "pipeline/ToolValueScales.h"
 #include "platform/media/AssetReader.h"
-
-namespace {
-
-void set(orvane::QELToolContainer& tools, const char* name, int position) {
-  orvane::QELTool* t = orvane::toolNamed(&tools, name);
-  t->currentValue = orvane::HelperManager::convertUIMeasureToFilterValue(*t, position, false, false);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -37,10 +27,10 @@ int main(int argc, char** argv) {
   std::optional<orvane::QELToolContainer> tools;
   orvane::deserialiseTools(tools, true, false);
   // A typical video look: a film at 80 %, grain, fade, vignette.
-  set(*tools, "STRENGTH", 80);
-  set(*tools, "GRAIN", 40);
-  set(*tools, "FADE", 30);
-  set(*tools, "VIGNETTE", 40);
+  bench_support::setSlider(*tools, "STRENGTH", 80);
+  bench_support::setSlider(*tools, "GRAIN", 40);
+  bench_support::setSlider(*tools, "FADE", 30);
+  bench_support::setSlider(*tools, "VIGNETTE", 40);
   orvane::PipelineStateManager state;
   state.resetForSession();
   state.applySetupDefaults("Dust&Scratches_1_2.png");

@@ -15,16 +15,27 @@ namespace {
 
 bool isRawType(const std::string& typeIdentifier) { return typeIdentifier.find("raw-image") != std::string::npos; }
 
-// The RAW file of the asset: its original when that is RAW, else its first RAW resource.
-// A RAW + JPEG pair keeps the JPEG as its original, so asking for the original alone
-// would hand the decoder a JPEG.
-std::optional<photos::LibraryFile> rawFile(photos::Library& library, const photos::Asset& asset) {
+// Where the asset's RAW data is: its original when that is RAW, else its first RAW
+// resource (a RAW + JPEG pair keeps the JPEG as its original, so the original alone would
+// hand the decoder a JPEG). `resource` is empty for the original.
+struct RawSource {
+  std::string typeIdentifier;
+  std::optional<std::size_t> resource;
+};
+
+std::optional<RawSource> findRaw(photos::Library& library, const photos::Asset& asset) {
   if (auto original = library.fileFor(asset, photos::Version::Original); original && isRawType(original->uniformTypeIdentifier))
-    return original;
+    return RawSource{original->uniformTypeIdentifier, std::nullopt};
   const std::vector<photos::AssetResource> resources = library.resources(asset);
   for (std::size_t i = 0; i < resources.size(); ++i)
-    if (isRawType(resources[i].uniformTypeIdentifier)) return library.resourceFile(asset, i);
+    if (isRawType(resources[i].uniformTypeIdentifier)) return RawSource{resources[i].uniformTypeIdentifier, i};
   return std::nullopt;
+}
+
+std::optional<photos::LibraryFile> rawFile(photos::Library& library, const photos::Asset& asset) {
+  const auto source = findRaw(library, asset);
+  if (!source) return std::nullopt;
+  return source->resource ? library.resourceFile(asset, *source->resource) : library.fileFor(asset, photos::Version::Original);
 }
 
 }  // namespace
@@ -33,16 +44,10 @@ bool IsRawMode(photos::Library& library, const photos::Asset& asset, PipelineSta
                bool handOffAssetMissing) {
   if (handOffAssetMissing) return false;
   if (foundation::compareVersions(device::systemVersion(), "10.0") < 0) return false;
-  if (auto original = library.fileFor(asset, photos::Version::Original); original && isRawType(original->uniformTypeIdentifier)) {
-    state.dataUtiFromAssets = original->uniformTypeIdentifier;
-    return true;
-  }
-  for (const photos::AssetResource& resource : library.resources(asset))
-    if (isRawType(resource.uniformTypeIdentifier)) {
-      state.dataUtiFromAssets = resource.uniformTypeIdentifier;
-      return true;
-    }
-  return false;
+  const auto source = findRaw(library, asset);
+  if (!source) return false;
+  state.dataUtiFromAssets = source->typeIdentifier;
+  return true;
 }
 
 bool PrepareRawImage(photos::Library& library, const photos::Asset& asset, PipelineStateManager& state,
@@ -61,20 +66,25 @@ bool PrepareRawImage(photos::Library& library, const photos::Asset& asset, Pipel
     return false;
   }
   if (state.dataUtiFromAssets.empty()) state.feedbackMode = 4;
-  state.rawFilter = decoder;
+  if (!adoptRawDecoder(std::move(decoder), state, tools, presets)) {
+    if (error) *error = "the RAW picture could not be developed";
+    return false;
+  }
+  return true;
+}
+
+bool adoptRawDecoder(std::shared_ptr<raw::RawDecoderFilter> decoder, PipelineStateManager& state,
+                     QELToolContainer& tools, PresetManager& presets) {
   state.originalTemperature = float(decoder->asShotNeutral().temperature);
   state.originalTint = float(decoder->asShotNeutral().tint);
+  state.rawFilter = std::move(decoder);
   for (const char* name : {"PRE-WARMTH", "PRE-TINT"})
     if (QELTool* t = toolNamed(&tools, name))
       t->rawCurrentValue = t->rawDefaultValue = name[4] == 'W' ? state.originalTemperature : state.originalTint;
   presets.preWarmthRawDefault = state.originalTemperature;
   presets.preTintRawDefault = state.originalTint;
   state.unprocessedImageLarge = HelperManager::getUIImageForRaw(state);
-  if (state.unprocessedImageLarge.empty()) {
-    if (error) *error = "the RAW picture could not be developed";
-    return false;
-  }
-  return true;
+  return !state.unprocessedImageLarge.empty();
 }
 
 }  // namespace orvane

@@ -80,9 +80,7 @@ std::filesystem::path SaveCIImageToDisk(const PropertiedImage& image, const std:
   std::string error;
   bool written = false;
   const img::Properties properties = image.properties.value_or(img::Properties::object());
-  const img::Context fallback;
-  const img::Context& context = state.context ? *state.context : fallback;
-  const auto bitmap = image.image ? context.render(image.image, image.image.extent(), img::PixelFormat::RGBA8, img::ColorSpace::SRGB, &error)
+  const auto bitmap = image.image ? state.renderContext().render(image.image, image.image.extent(), img::PixelFormat::RGBA8, img::ColorSpace::SRGB, &error)
                                   : std::nullopt;
   if (!image.image) error = "there is no image to save";
   if (bitmap) {

@@ -30,11 +30,7 @@ void AAPLSampleBufferChannel::pump() {
   bool done = false;
   while (writer_.isReadyForMoreMediaData(input_) && !failed_) {
     if (useAdaptor_) {
-      std::optional<media::VideoSample> sample;
-      {
-        std::lock_guard lock(readerMutex_);
-        sample = reader_.copyNextVideoSample();
-      }
+      const std::optional<media::VideoSample> sample = nextSample([this] { return reader_.copyNextVideoSample(); });
       if (!sample) {
         done = true;
         break;
@@ -45,11 +41,7 @@ void AAPLSampleBufferChannel::pump() {
       const bool drop = CinematicThinning::dropNextFrame(cinematic_, fps_);
       if (!drop && !writer_.appendPixelBuffer(buffer, sample->presentationTime)) failed_ = true;
     } else {
-      std::optional<media::AudioSample> sample;
-      {
-        std::lock_guard lock(readerMutex_);
-        sample = reader_.copyNextAudioSample();
-      }
+      const std::optional<media::AudioSample> sample = nextSample([this] { return reader_.copyNextAudioSample(); });
       if (!sample) {
         done = true;
         break;

@@ -30,6 +30,12 @@ class AAPLSampleBufferChannel {
 
  private:
   void pump();
+  // The decoder's next sample of this channel's track, the decoder held while it reads.
+  template <class Copy>
+  auto nextSample(Copy copy) {
+    std::lock_guard lock(readerMutex_);
+    return copy();
+  }
   void callCompletionHandlerIfNecessary();
 
   media::AssetReader& reader_;

@@ -67,6 +67,11 @@ bool VideoExportModule::setUpReaderAndWriter(std::string& error) {
   }
   assetWriter_->setMetadata(exportMovieMetadata(asset_->metadata(), lookupDisplayName_));
 
+  // The encoder's reason when it gave one, else the decoder's.
+  const auto sessionError = [&] {
+    error = assetWriter_->error().description.empty() ? assetReader_->error() : assetWriter_->error().description;
+    return false;
+  };
   const media::Track* audio = asset_->firstTrack(media::Track::Type::Audio);
   const media::Track* video = asset_->firstTrack(media::Track::Type::Video);
   media::VideoCodec codec = videoCodecForCode(state_.videoExportOption, HelperManager::isA9Chip());
@@ -80,10 +85,7 @@ bool VideoExportModule::setUpReaderAndWriter(std::string& error) {
   videoBitrate_ = video ? float(video->estimatedDataRate) : 0;
 
   if (audio) {
-    if (!assetReader_->addAudioOutput() || !assetWriter_->addAudioInput()) {
-      error = assetWriter_->error().description.empty() ? assetReader_->error() : assetWriter_->error().description;
-      return false;
-    }
+    if (!assetReader_->addAudioOutput() || !assetWriter_->addAudioInput()) return sessionError();
     audioChannel_ = std::make_unique<AAPLSampleBufferChannel>(*assetReader_, readerMutex_, *assetWriter_,
                                                               media::AssetWriter::Input::Audio, false,
                                                               "AAPLSampleBufferChannel audio serialization queue");
@@ -97,10 +99,7 @@ bool VideoExportModule::setUpReaderAndWriter(std::string& error) {
     videoSettings_.averageBitRate = videoAverageBitRate(codec, videoBitrate_, factor, audioBitrate_);
     videoSettings_.expectedFrameRate = video->nominalFrameRate > 0 ? video->nominalFrameRate : 30;
     videoSettings_.transform = rotationForTrack(video->preferredTransform);
-    if (!assetReader_->addVideoOutput() || !assetWriter_->addVideoInput(videoSettings_)) {
-      error = assetWriter_->error().description.empty() ? assetReader_->error() : assetWriter_->error().description;
-      return false;
-    }
+    if (!assetReader_->addVideoOutput() || !assetWriter_->addVideoInput(videoSettings_)) return sessionError();
     videoChannel_ = std::make_unique<AAPLSampleBufferChannel>(*assetReader_, readerMutex_, *assetWriter_,
                                                               media::AssetWriter::Input::Video, true,
                                                               "AAPLSampleBufferChannel video serialization queue");

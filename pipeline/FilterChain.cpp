@@ -13,21 +13,11 @@
 #include "pipeline/RawDevelopment.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/diag/Log.h"
+#include "platform/image/filters/BuiltInFilters.h"
 #include "shell/DeviceTypeManager.h"
 
 namespace orvane {
 namespace {
-
-// The tone curve's points on the diagonal, without extrapolation.
-bool isIdentityCurve(const img::Filter& curve) {
-  const auto* extrapolate = std::get_if<double>(&curve.value("inputExtrapolate"));
-  if (!extrapolate || *extrapolate != 0) return false;
-  for (int i = 0; i < 5; ++i) {
-    const auto* p = std::get_if<img::Vector>(&curve.value("inputPoint" + std::to_string(i)));
-    if (!p || p->x() != 0.25 * i || p->y() != 0.25 * i) return false;
-  }
-  return true;
-}
 
 img::Vector point(float x, float y) { return img::Vector{double(x), double(y)}; }
 
@@ -207,11 +197,7 @@ img::Image HelperManager::processCoreImageFiltersInnerFunction(bool preview, Pip
     const img::Image clamped = through(*state.affineClampCoreImage, image);
     const img::Image sharpened =
         through(settings.sharpenSoftening ? *state.blurCoreImage : *state.unsharpMaskCoreImage, clamped);
-    const bool precise = state.context && state.context->options().workingSpace == img::WorkingSpace::LinearSRGB;
-    const img::Context fallback;
-    const img::Context& context = state.context ? *state.context : fallback;
-    if (const auto bitmap = context.render(sharpened, extent, precise ? img::PixelFormat::RGBAf : img::PixelFormat::RGBA8))
-      image = img::Image::fromBitmap(*bitmap).transformed(img::AffineTransform::translation(extent.x, extent.y));
+    if (const img::Image rasterised = state.rasterised(sharpened, extent)) image = rasterised;
   }
 
   if (!state.isVideo || settings.lensFlag) image = through(*lens, image);
@@ -229,7 +215,7 @@ img::Image HelperManager::processCoreImageFiltersInnerFunction(bool preview, Pip
   }
 
   image = through(*state.warmthCoreImageOut, image);
-  if (isIdentityCurve(*state.toneCurveCoreImage)) {
+  if (img::filters::isIdentityToneCurve(*state.toneCurveCoreImage)) {
     // At its identity the curve only holds colour within [0, 1]; both transfer curves keep
     // 0 and 1 and keep order, so the round trip through linear light around it does the
     // same as the curve alone.

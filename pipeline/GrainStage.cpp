@@ -26,11 +26,6 @@ int newSeed() {
   return 1 + std::uniform_int_distribution<int>(0, 254)(engine);
 }
 
-const img::Context& contextOf(const PipelineStateManager& state) {
-  static const img::Context fallback;
-  return state.context ? *state.context : fallback;
-}
-
 img::Image kernelTexture(float scale, float viewportScaleFactor, const img::Image& image, int seed, bool mono) {
   GrainMetalFilter filter;
   filter.setValue("inputImage", image);
@@ -68,11 +63,9 @@ img::Image keptTextureSizedToPicture(float scale, float viewportScaleFactor, con
     return kept.image;
   const img::Image sized = sizedToPicture(texture, scale, viewportScaleFactor, image, state);
   if (!sized || extent.width * extent.height > kKeptSizedTexturePixels) return sized;
-  const img::Rect e = sized.extent();
-  const auto bitmap = contextOf(state).render(sized, e, img::PixelFormat::RGBAf);
-  if (!bitmap) return sized;
-  kept = {img::Image::fromBitmap(*bitmap).transformed(img::AffineTransform::translation(e.x, e.y)), texture, scale,
-          viewportScaleFactor, extent};
+  const img::Image rasterised = state.rasterised(sized, sized.extent(), img::PixelFormat::RGBAf);
+  if (!rasterised) return sized;
+  kept = {rasterised, texture, scale, viewportScaleFactor, extent};
   return kept.image;
 }
 
@@ -98,7 +91,7 @@ img::Image HelperManager::GetGrainMetalTextureUIimage(float scale, float viewpor
     std::filesystem::remove(file, ec);
     if (ec) diag::log("Ошибка при удалении существующего файла: " + ec.message());
     std::string error;
-    const auto bitmap = texture ? contextOf(state).render(texture, texture.extent(), img::PixelFormat::RGBA8, std::nullopt, &error)
+    const auto bitmap = texture ? state.renderContext().render(texture, texture.extent(), img::PixelFormat::RGBA8, std::nullopt, &error)
                                 : std::nullopt;
     if (!bitmap) {
       diag::log("Не удалось создать CGImageDestination для файла.");
@@ -139,13 +132,8 @@ img::Image HelperManager::resizeImage(const img::Image& image, double strength, 
   state.affineClampCoreImageResizeImage->setValue("inputImage", image);
   state.blurFilterResizeImage->setValue("inputImage", state.affineClampCoreImageResizeImage->outputImage());
   state.blurFilterResizeImage->setValue("inputRadius", double(radius));
-  const img::Context& context = contextOf(state);
-  const bool precise = context.options().workingSpace == img::WorkingSpace::LinearSRGB;
-  const img::Rect extent = image.extent();
-  const auto bitmap = context.render(state.blurFilterResizeImage->outputImage(), extent,
-                                     precise ? img::PixelFormat::RGBAf : img::PixelFormat::RGBA8);
-  if (!bitmap) return image;
-  return img::Image::fromBitmap(*bitmap).transformed(img::AffineTransform::translation(extent.x, extent.y));
+  const img::Image rasterised = state.rasterised(state.blurFilterResizeImage->outputImage(), image.extent());
+  return rasterised ? rasterised : image;
 }
 
 img::Image HelperManager::ApplyGrainToCIImage(const img::Image& image, bool, const QELToolContainer& container,

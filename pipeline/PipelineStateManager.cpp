@@ -57,6 +57,20 @@ PipelineStateManager::PipelineStateManager() {
   }
 }
 
+const img::Context& PipelineStateManager::renderContext() const {
+  static const img::Context fallback;
+  return context ? *context : fallback;
+}
+
+img::Image PipelineStateManager::rasterised(const img::Image& image, const img::Rect& extent,
+                                            std::optional<img::PixelFormat> format) const {
+  const img::Context& c = renderContext();
+  const bool precise = c.options().workingSpace == img::WorkingSpace::LinearSRGB;
+  const auto bitmap = c.render(image, extent, format.value_or(precise ? img::PixelFormat::RGBAf : img::PixelFormat::RGBA8));
+  if (!bitmap) return {};
+  return img::Image::fromBitmap(*bitmap).transformed(img::AffineTransform::translation(extent.x, extent.y));
+}
+
 void PipelineStateManager::resetForSession() {
   feedbackMode = -1;
   unprocessedImage = {};

@@ -49,6 +49,13 @@ class PipelineStateManager {
   // The session's rendering context: linear sRGB with float intermediates for RAW
   // photos, device RGB (no colour management) otherwise.
   void makeContext(bool rawMode);
+  // The context renders go through: the session's, or a default one before it is made.
+  const img::Context& renderContext() const;
+  // `image` rendered over `extent` into a bitmap and wrapped again where it was (the
+  // chain's rasterisation points): float in linear-light sessions, 8-bit otherwise,
+  // unless `format` is given. The null image when the render fails.
+  img::Image rasterised(const img::Image& image, const img::Rect& extent,
+                        std::optional<img::PixelFormat> format = std::nullopt) const;
 
   // YES when the library asset is a video (media type 2).
   static bool isAssetAVideo(const photos::Asset* asset);

@@ -9,6 +9,8 @@
 #include "catalog/CatalogLookups.h"
 #include "catalog/JsonRecord.h"
 #include "catalog/LookCapture.h"
+#include "catalog/PresetManager.h"
+#include "editor/RawSession.h"
 #include "pipeline/DateStamp.h"
 #include "pipeline/FilmLookup.h"
 #include "pipeline/FilterChain.h"
@@ -180,14 +182,8 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
     }
     state.isRAWMode = true;
     state.makeContext(true);
-    state.rawFilter = decoder;
-    state.originalTemperature = float(decoder->asShotNeutral().temperature);
-    state.originalTint = float(decoder->asShotNeutral().tint);
-    for (const char* name : {"PRE-WARMTH", "PRE-TINT"})
-      if (QELTool* t = toolNamed(&*tools, name))
-        t->rawCurrentValue = t->rawDefaultValue = name[4] == 'W' ? state.originalTemperature : state.originalTint;
-    state.unprocessedImageLarge = HelperManager::getUIImageForRaw(state);
-    if (state.unprocessedImageLarge.empty()) {
+    PresetManager presets(true);
+    if (!adoptRawDecoder(decoder, state, *tools, presets)) {
       err << "orvane-cli: " << request.input.string() << ": the RAW picture could not be developed\n";
       return 1;
     }

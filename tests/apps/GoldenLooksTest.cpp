@@ -47,15 +47,6 @@ const Look kLooks[] = {
     {"upright-from-exif", "bug725582-testrotate.jpg", "--film \"Sundial 200\" --set VIGNETTE=60"},
 };
 
-int run(const std::string& arguments, std::string& output) {
-  const std::string command = std::string(ORVANE_CLI) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = pipe ? pclose(pipe) : -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // RGBA8 reduced by averaging 4 x 4 blocks (the ragged edge dropped).
 img::Bitmap reduced(const img::Bitmap& b) {
   const int w = b.width() / 4, h = b.height() / 4;
@@ -81,9 +72,9 @@ TEST_P(GoldenLooks, MatchTheStoredReference) {
 
   testing_support::TempDir dir;
   const fs::path rendered = dir / "look.png";
-  std::string output;
-  ASSERT_EQ(run("render \"" + photo.string() + "\" \"" + rendered.string() + "\" --preview " + look.arguments, output), 0)
-      << output;
+  const auto run = testing_support::runCommand(std::string(ORVANE_CLI) + " render \"" + photo.string() + "\" \"" +
+                                               rendered.string() + "\" --preview " + look.arguments + " 2>&1");
+  ASSERT_EQ(run.status, 0) << run.output;
   const auto image = img::readImage(rendered);
   ASSERT_TRUE(image);
   const img::Bitmap actual = reduced(image->bitmap);

@@ -12,19 +12,11 @@
 
 namespace {
 
-struct CliRun {
-  int status;
-  std::string output;
-};
+using CliRun = testing_support::CommandResult;
 
-CliRun cli(const std::string& arguments) {
-  const std::string command = std::string(ORVANE_CLI) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = pipe ? pclose(pipe) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+// `environment` ("NAME=value ...") goes before the program on the command line.
+CliRun cli(const std::string& arguments, const std::string& environment = {}) {
+  return testing_support::runCommand(environment + std::string(ORVANE_CLI) + " " + arguments + " 2>&1");
 }
 
 std::filesystem::path photo(const testing_support::TempDir& dir) {
@@ -95,15 +87,7 @@ TEST(ExportCommand, SavesIntoTheLibraryAndUpdatesTheOriginal) {
   const auto in = photo(dir);
   const std::string library = " --library " + (dir / "library").string();
   const std::string env = "XDG_CONFIG_HOME=" + (dir / "config").string() + " ";
-  const auto runCli = [&](const std::string& arguments) {
-    const std::string command = env + ORVANE_CLI + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    const int status = pipe ? pclose(pipe) : -1;
-    return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-  };
+  const auto runCli = [&](const std::string& arguments) { return cli(arguments, env); };
   const CliRun saved = runCli("export " + in.string() + library + " --film 'Kiteday 100' --set FADE=30");
   ASSERT_EQ(saved.status, 0) << saved.output;
   const std::string id = saved.output.substr(0, saved.output.find('\n'));
@@ -138,23 +122,14 @@ TEST(VideoCommands, RenderAMovieAndExportALibraryVideo) {
                             .c_str()),
             0);
   const std::string env = "XDG_CONFIG_HOME=" + (dir / "config").string() + " TMPDIR=" + dir.path().string() + " ";
-  const auto runCli = [&](const std::string& arguments) {
-    FILE* pipe = popen((env + ORVANE_CLI + " " + arguments + " 2>&1").c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    const int status = pipe ? pclose(pipe) : -1;
-    return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-  };
+  const auto runCli = [&](const std::string& arguments) { return cli(arguments, env); };
   const std::string movie = (dir / "out.mov").string();
   const CliRun rendered = runCli("render-video " + clip + " " + movie + " --film 'Kiteday 100' --set GRAIN=30 --code 350 --cinematic");
   ASSERT_EQ(rendered.status, 0) << rendered.output;
-  FILE* probe = popen(("ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets,codec_name "
-                       "-of csv=p=0 " + movie).c_str(), "r");
-  char line[128] = {0};
-  ASSERT_TRUE(probe && fgets(line, sizeof line, probe));
-  pclose(probe);
-  EXPECT_EQ(std::string(line), "h264,24\n") << "30 frames thinned to 24";
+  EXPECT_EQ(testing_support::commandOutput("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                                          "stream=nb_read_packets,codec_name -of csv=p=0 " + movie),
+            "h264,24")
+      << "30 frames thinned to 24";
 
   const CliRun refused = runCli("render-video " + clip + " " + movie + " --code 999");
   EXPECT_EQ(refused.status, 1);

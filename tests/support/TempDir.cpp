@@ -1,5 +1,7 @@
 #include "tests/support/TempDir.h"
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,12 +36,17 @@ void writeText(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
-std::string commandOutput(const std::string& command) {
+CommandResult runCommand(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   char buffer[512];
   while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  if (pipe) pclose(pipe);
+  const int status = pipe ? pclose(pipe) : -1;
+  return {status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string commandOutput(const std::string& command) {
+  std::string output = runCommand(command).output;
   while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
   return output;
 }

@@ -31,6 +31,13 @@ class IsolatedHome : public ::testing::Test {
 
 void writeText(const std::filesystem::path& file, const std::string& text);
 
+// A shell command's exit status (-1 when it did not exit normally) and what it printed on
+// its standard output.
+struct CommandResult {
+  int status;
+  std::string output;
+};
+CommandResult runCommand(const std::string& command);
 // What a shell command prints on its standard output, without the final line break.
 std::string commandOutput(const std::string& command);
 

@@ -110,24 +110,21 @@ void TransformNode::renderFromBitmap(Buffer& out, const Bitmap& bitmap, WorkingS
     float* p = out.at(inside.x, y);
     for (std::int64_t x = inside.x; x < inside.maxX(); ++x, p += 4) {
       const Point q = inverse_.apply(Point{x + 0.5, y + 0.5});
-      const double fx = q.x - 0.5, fy = q.y - 0.5;
-      const double x0d = std::floor(fx), y0d = std::floor(fy);
-      const float wx = static_cast<float>(fx - x0d), wy = static_cast<float>(fy - y0d);
-      const float wxs[2] = {1 - wx, wx}, wys[2] = {1 - wy, wy};
+      const BilinearTaps taps = bilinearTaps(q.x, q.y);
+      const std::int64_t x0 = taps.x0;
       float acc[4] = {0, 0, 0, 0};
       for (int j = 0; j < 2; ++j) {
-        const std::int64_t ys = static_cast<std::int64_t>(y0d) + j;
+        const std::int64_t ys = taps.y0 + j;
         if (ys < 0 || ys >= height) continue;
         // Bitmap rows run top-down, grid rows bottom-up.
         const std::uint8_t* row = bitmap.row(static_cast<int>(height - 1 - ys));
-        const std::int64_t x0 = static_cast<std::int64_t>(x0d);
         float texels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
         const std::int64_t first = std::max<std::int64_t>(x0, 0), last = std::min<std::int64_t>(x0 + 1, width - 1);
         if (first <= last)
           decodeRow(row + first * pixelBytes, bitmap.format(), bitmap.colorSpace(), working, texels + 4 * (first - x0),
                     static_cast<std::size_t>(last - first + 1));
         for (int i = 0; i < 2; ++i) {
-          const float w = wxs[i] * wys[j];
+          const float w = taps.wx[i] * taps.wy[j];
           const std::int64_t xs = x0 + i;
           if (w == 0 || xs < 0 || xs >= width) continue;
           for (int c = 0; c < 4; ++c) acc[c] += w * texels[4 * i + c];
@@ -138,20 +135,23 @@ void TransformNode::renderFromBitmap(Buffer& out, const Bitmap& bitmap, WorkingS
   }
 }
 
-void sampleBilinear(const Buffer& buffer, double x, double y, float out[4]) {
+BilinearTaps bilinearTaps(double x, double y) {
   const double fx = x - 0.5, fy = y - 0.5;
-  const double x0d = std::floor(fx), y0d = std::floor(fy);
-  const float wx = static_cast<float>(fx - x0d), wy = static_cast<float>(fy - y0d);
+  const double x0 = std::floor(fx), y0 = std::floor(fy);
+  const float wx = static_cast<float>(fx - x0), wy = static_cast<float>(fy - y0);
+  return {static_cast<std::int64_t>(x0), static_cast<std::int64_t>(y0), {1 - wx, wx}, {1 - wy, wy}};
+}
+
+void sampleBilinear(const Buffer& buffer, double x, double y, float out[4]) {
+  const BilinearTaps taps = bilinearTaps(x, y);
   const IRect& r = buffer.region();
-  const auto inside = [&](double px, double py) { return px >= r.x && px < r.maxX() && py >= r.y && py < r.maxY(); };
   float acc[4] = {0, 0, 0, 0};
-  const double xs[2] = {x0d, x0d + 1}, ys[2] = {y0d, y0d + 1};
-  const float wxs[2] = {1 - wx, wx}, wys[2] = {1 - wy, wy};
   for (int j = 0; j < 2; ++j)
     for (int i = 0; i < 2; ++i) {
-      const float w = wxs[i] * wys[j];
-      if (w == 0 || !inside(xs[i], ys[j])) continue;
-      const float* s = buffer.at(static_cast<std::int64_t>(xs[i]), static_cast<std::int64_t>(ys[j]));
+      const float w = taps.wx[i] * taps.wy[j];
+      const std::int64_t xs = taps.x0 + i, ys = taps.y0 + j;
+      if (w == 0 || xs < r.x || xs >= r.maxX() || ys < r.y || ys >= r.maxY()) continue;
+      const float* s = buffer.at(xs, ys);
       for (int c = 0; c < 4; ++c) acc[c] += w * s[c];
     }
   std::copy(acc, acc + 4, out);

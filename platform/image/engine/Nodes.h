@@ -133,6 +133,14 @@ class FunctionNode final : public Node {
   bool rasterizedOnce_;
 };
 
+// The four texels (x0, y0) to (x0 + 1, y0 + 1) around a sample point, pixel centres at
+// half-integers, and their weights along each axis.
+struct BilinearTaps {
+  std::int64_t x0, y0;
+  float wx[2], wy[2];
+};
+BilinearTaps bilinearTaps(double x, double y);
+
 // Bilinear sample of `buffer` at continuous coordinates (pixel centres at +0.5), with
 // transparent black beyond the buffer.
 void sampleBilinear(const Buffer& buffer, double x, double y, float out[4]);

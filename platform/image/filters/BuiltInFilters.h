@@ -11,6 +11,9 @@ std::shared_ptr<Filter> makeBuiltInFilter(std::string_view name);
 
 // Each built-in filter, made by the file that holds its meaning.
 std::shared_ptr<Filter> makeToneCurve();
+// A CIToneCurve whose points lie on the diagonal and which does not extrapolate: it only
+// holds colour within [0, 1].
+bool isIdentityToneCurve(const Filter& curve);
 std::shared_ptr<Filter> makeColorControls();
 std::shared_ptr<Filter> makeHighlightShadowAdjust();
 std::shared_ptr<Filter> makeGaussianBlur();

@@ -105,6 +105,16 @@ float ToneCurve::applyTabulated(float c) const {
   return std::copysign(y * y, y);
 }
 
+bool isIdentityToneCurve(const Filter& curve) {
+  const auto* extrapolate = std::get_if<double>(&curve.value("inputExtrapolate"));
+  if (!extrapolate || *extrapolate != 0) return false;
+  for (int i = 0; i < 5; ++i) {
+    const auto* p = std::get_if<Vector>(&curve.value("inputPoint" + std::to_string(i)));
+    if (!p || p->x() != 0.25 * i || p->y() != 0.25 * i) return false;
+  }
+  return true;
+}
+
 std::shared_ptr<Filter> makeToneCurve() {
   return std::make_shared<SimpleFilter>(
       "CIToneCurve",
@@ -120,9 +130,7 @@ std::shared_ptr<Filter> makeToneCurve() {
           points[i] = {v.x(), v.y()};
         }
         const bool extrapolate = f.number("inputExtrapolate") != 0;
-        bool identity = !extrapolate;
-        for (int i = 0; i < 5; ++i) identity = identity && points[i].x == 0.25 * i && points[i].y == 0.25 * i;
-        if (identity) {
+        if (isIdentityToneCurve(f)) {
           // The diagonal only holds colour within [0, 1]: c within [0, a] premultiplied.
           return applyPointOp(in, [](float* p, std::size_t n, std::int64_t, std::int64_t) {
             for (std::size_t i = 0; i < n; ++i, p += 4) {
