@@ -1,20 +1,13 @@
 #include "pipeline/GrainKernel.h"
 
+#include "pipeline/GrainCells.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace orvane::grain {
 namespace {
-
-// A 32-bit integer mixer (PCG output permutation), chained per cell, seed and field.
-inline std::uint32_t mix(std::uint32_t v) {
-  const std::uint32_t s = v * 747796405u + 2891336453u;
-  const std::uint32_t w = ((s >> ((s >> 28) + 4)) ^ s) * 277803737u;
-  return (w >> 22) ^ w;
-}
-
-inline float uniform(std::uint32_t h) { return float(h >> 8) * (1.0f / 16777216.0f); }
 
 // Log-normal radii by the inverse normal distribution at 4096 evenly spaced quantiles:
 // one table read per grain instead of a logarithm, a cosine and an exponential.
@@ -58,8 +51,38 @@ const PoissonTable& poisson() {
 
 }  // namespace
 
+const float* poissonCumulative() { return poisson().cumulative.data(); }
+
+const float* radiusTable() { return radii().radius.data(); }
+
+void CellRow::resize(std::size_t n) {
+  columns = n;
+  count.assign(n, 0);
+  fx.resize(n * kMaxGrains);
+  fy.resize(n * kMaxGrains);
+  shape.resize(n * kMaxGrains);
+}
+
+void drawCellRowScalar(const std::uint32_t* columnHashes, std::uint32_t j, CellRow& row, std::size_t first) {
+  const auto& cumulative = poisson().cumulative;
+  for (std::size_t c = first; c < row.columns; ++c) {
+    const std::uint32_t base = mix(columnHashes[c] + j);
+    const float u = uniform(mix(base));
+    int count = 0;
+    while (count < kMaxGrains - 1 && u > cumulative[std::size_t(count)]) ++count;
+    row.count[c] = count;
+    for (int n = 0; n < count; ++n) {
+      const std::uint32_t k = std::uint32_t(1 + 3 * n);
+      const std::size_t slot = std::size_t(n) * row.columns + c;
+      row.fx[slot] = uniform(mix(base + k));
+      row.fy[slot] = uniform(mix(base + k + 1));
+      row.shape[slot] = mix(base + k + 2);
+    }
+  }
+}
+
 CellGrains cellGrains(std::int32_t i, std::int32_t j, std::uint32_t seed, int field) {
-  const std::uint32_t base = mix(mix(std::uint32_t(i) ^ mix(seed * 4 + std::uint32_t(field))) + std::uint32_t(j));
+  const std::uint32_t base = mix(columnHash(i, seed, field) + std::uint32_t(j));
   CellGrains cell;
   const float u = uniform(mix(base));
   const auto& cumulative = poisson().cumulative;
@@ -97,46 +120,133 @@ void texelColour(const float sums[4], bool mono, float rgb[3]) {
   for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(0.5f + kSigmaT * (a * shared + b * sums[c] * inv), 0.0f, 1.0f);
 }
 
+namespace {
+
+// std::floor and std::ceil for values in int range, by truncation: exact, without a
+// library call on the baseline instruction set.
+inline std::int64_t floorExact(float v) {
+  const auto t = std::int64_t(v);
+  return t - (float(t) > v ? 1 : 0);
+}
+inline std::int64_t ceilExact(float v) {
+  const auto t = std::int64_t(v);
+  return t + (float(t) < v ? 1 : 0);
+}
+
+// Planes of sums, one per field, for the texels [x0, x0 + width) x [y0, y0 + height). Rows
+// and columns run kStamp - 1 past the tile so a fixed-size stamp never leaves the plane.
+constexpr int kStamp = 4;          // texels a side of the stamp for grains up to kStampRadius
+constexpr float kStampRadius = 1.5f;
+struct SumPlanes {
+  std::int64_t x0, y0, width, height, pitch, rows;
+  std::vector<float> sums;
+  SumPlanes(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
+      : x0(x), y0(y), width(w), height(h), pitch(w + kStamp), rows(h + kStamp),
+        sums(std::size_t(pitch * rows) * 4, 0.0f) {}
+  float* at(int field, std::int64_t tx, std::int64_t ty) {
+    return &sums[std::size_t(field * pitch * rows + (ty - y0) * pitch + (tx - x0))];
+  }
+};
+
+// One grain's contribution at the texel (tx, ty), by grainContribution()'s arithmetic in
+// the same order, without its branch: outside the disc it is ±0, which leaves a sum as it is.
+inline float splatValue(float dx, float dySquared, float inverseR2, float sign) {
+  const float q = std::max(0.0f, 1 - (dx * dx + dySquared) * inverseR2);
+  return sign * q * q;
+}
+
+// The texels of [tx0, tx1] x [ty0, ty1] whose centres lie within the grain.
+void splatLargeGrain(SumPlanes& planes, int field, const Grain& g, std::int64_t tx0, std::int64_t tx1,
+                     std::int64_t ty0, std::int64_t ty1) {
+  const std::int64_t gx0 = std::max(tx0, ceilExact(g.cx - g.r - 0.5f));
+  const std::int64_t gx1 = std::min(tx1, floorExact(g.cx + g.r - 0.5f));
+  const std::int64_t gy0 = std::max(ty0, ceilExact(g.cy - g.r - 0.5f));
+  const std::int64_t gy1 = std::min(ty1, floorExact(g.cy + g.r - 0.5f));
+  if (gx0 > gx1 || gy0 > gy1) return;
+  const float inverseR2 = 1.0f / (g.r * g.r);
+  for (std::int64_t ty = gy0; ty <= gy1; ++ty) {
+    const float dy = float(ty) + 0.5f - g.cy;
+    float* row = planes.at(field, gx0, ty);
+    for (std::int64_t tx = gx0; tx <= gx1; ++tx)
+      row[tx - gx0] += splatValue(float(tx) + 0.5f - g.cx, dy * dy, inverseR2, g.sign);
+  }
+}
+
+// A grain of radius up to kStampRadius covers at most kStamp texel centres a side, so a
+// fixed stamp from its first texel does, with no data-dependent loop: lanes outside the
+// clip add an exact zero. Same sums as splatLargeGrain(), bit for bit.
+void splatSmallGrain(SumPlanes& planes, int field, const Grain& g, std::int64_t tx0, std::int64_t tx1,
+                     std::int64_t ty0, std::int64_t ty1) {
+  const std::int64_t sx = std::max(tx0, ceilExact(g.cx - g.r - 0.5f));
+  const std::int64_t sy = std::max(ty0, ceilExact(g.cy - g.r - 0.5f));
+  if (sx > tx1 || sy > ty1) return;  // wholly outside the clip, and the stamp would leave the plane
+  const float inverseR2 = 1.0f / (g.r * g.r);
+  float dx[kStamp], keepX[kStamp];
+  for (int k = 0; k < kStamp; ++k) {
+    dx[k] = float(sx + k) + 0.5f - g.cx;
+    keepX[k] = sx + k <= tx1 ? 1.0f : 0.0f;
+  }
+  for (int row = 0; row < kStamp; ++row) {
+    const std::int64_t ty = sy + row;
+    const float dy = float(ty) + 0.5f - g.cy;
+    const float keepY = ty <= ty1 ? 1.0f : 0.0f;
+    float* p = planes.at(field, sx, ty);
+    for (int k = 0; k < kStamp; ++k) p[k] += splatValue(dx[k], dy * dy, inverseR2, g.sign) * (keepX[k] * keepY);
+  }
+}
+
+// Adds the grains of column c of a drawn row of cells (i, j), in cellGrains()'s order (so
+// every sum is bit for bit the reference's), over the texels [tx0, tx1] x [ty0, ty1].
+void splatCell(SumPlanes& planes, int field, const CellRow& row, std::size_t c, std::int32_t i, std::int32_t j,
+               const float* radius, std::int64_t tx0, std::int64_t tx1, std::int64_t ty0, std::int64_t ty1) {
+  for (int n = 0; n < row.count[c]; ++n) {
+    const std::size_t slot = std::size_t(n) * row.columns + c;
+    const std::uint32_t shape = row.shape[slot];
+    const Grain g{float(i) + row.fx[slot], float(j) + row.fy[slot], radius[shape >> 20], (shape & 1) ? 1.0f : -1.0f};
+    if (g.r <= kStampRadius)
+      splatSmallGrain(planes, field, g, tx0, tx1, ty0, ty1);
+    else
+      splatLargeGrain(planes, field, g, tx0, tx1, ty0, ty1);
+  }
+}
+
+}  // namespace
+
 void fillGrainTile(float* out, std::size_t stride, std::int64_t x0, std::int64_t y0, std::int64_t width,
                    std::int64_t height, std::uint32_t seed, bool mono) {
-  const int fields = mono ? 1 : 4;
-  // Sums per texel and field, accumulated by splatting every grain of every cell whose
-  // reach covers the tile once, clipped to the texels whose cell window holds that cell.
-  std::vector<float> sums(std::size_t(width * height) * 4, 0.0f);
-  for (int f = 0; f < fields; ++f) {
-    const int field = mono ? kMonoField : f;
-    for (std::int64_t j = y0 - kCellReach; j < y0 + height + kCellReach; ++j)
-      for (std::int64_t i = x0 - kCellReach; i < x0 + width + kCellReach; ++i) {
-        const CellGrains cell = cellGrains(std::int32_t(i), std::int32_t(j), seed, field);
-        if (cell.count == 0) continue;
+  // Every grain of every cell whose reach covers the tile is splatted once, clipped to the
+  // texels whose cell window holds that cell.
+  SumPlanes planes(x0, y0, width, height);
+  const std::int64_t firstColumn = x0 - kCellReach, columns = width + 2 * kCellReach;
+  std::vector<std::uint32_t> hashes(static_cast<std::size_t>(columns));
+  CellRow row;
+  row.resize(std::size_t(columns));
+  const float* radius = radiusTable();
+  for (int field = mono ? kMonoField : 0; field < 4; ++field) {
+    for (std::int64_t c = 0; c < columns; ++c)
+      hashes[std::size_t(c)] = columnHash(std::int32_t(firstColumn + c), seed, field);
+    for (std::int64_t j = y0 - kCellReach; j < y0 + height + kCellReach; ++j) {
+      drawCellRow(hashes.data(), std::uint32_t(j), row);
+      const std::int64_t ty0 = std::max(y0, j - kCellReach), ty1 = std::min(y0 + height - 1, j + kCellReach);
+      for (std::int64_t c = 0; c < columns; ++c) {
+        const std::int64_t i = firstColumn + c;
         const std::int64_t tx0 = std::max(x0, i - kCellReach), tx1 = std::min(x0 + width - 1, i + kCellReach);
-        const std::int64_t ty0 = std::max(y0, j - kCellReach), ty1 = std::min(y0 + height - 1, j + kCellReach);
-        for (int g = 0; g < cell.count; ++g) {
-          const Grain& grain = cell.grains[std::size_t(g)];
-          // Texel centres tx + 0.5 closer than r to the grain's centre.
-          const std::int64_t gx0 = std::max(tx0, std::int64_t(std::ceil(grain.cx - grain.r - 0.5f)));
-          const std::int64_t gx1 = std::min(tx1, std::int64_t(std::floor(grain.cx + grain.r - 0.5f)));
-          const std::int64_t gy0 = std::max(ty0, std::int64_t(std::ceil(grain.cy - grain.r - 0.5f)));
-          const std::int64_t gy1 = std::min(ty1, std::int64_t(std::floor(grain.cy + grain.r - 0.5f)));
-          const float inverseR2 = 1.0f / (grain.r * grain.r);
-          for (std::int64_t ty = gy0; ty <= gy1; ++ty) {
-            const float dy = float(ty) + 0.5f - grain.cy;
-            float* row = &sums[std::size_t((ty - y0) * width) * 4 + std::size_t(field)];
-            for (std::int64_t tx = gx0; tx <= gx1; ++tx) {
-              const float dx = float(tx) + 0.5f - grain.cx;
-              const float d2 = (dx * dx + dy * dy) * inverseR2;
-              if (d2 < 1) row[std::size_t(tx - x0) * 4] += grain.sign * (1 - d2) * (1 - d2);
-            }
-          }
-        }
+        splatCell(planes, field, row, std::size_t(c), std::int32_t(i), std::int32_t(j), radius, tx0, tx1, ty0, ty1);
       }
+    }
   }
-  for (std::int64_t y = 0; y < height; ++y) {
-    float* row = out + std::size_t(y) * stride;
+  const float inv = 1.0f / fieldSigma();
+  const float a = std::sqrt(kRho), b = std::sqrt(1 - kRho);
+  for (std::int64_t y = y0; y < y0 + height; ++y) {
+    float* row = out + std::size_t(y - y0) * stride;
+    const float* shared = planes.at(kMonoField, x0, y);
+    const float* own[3] = {planes.at(0, x0, y), planes.at(1, x0, y), planes.at(2, x0, y)};
     for (std::int64_t x = 0; x < width; ++x) {
-      float rgb[3];
-      texelColour(&sums[std::size_t((y * width + x) * 4)], mono, rgb);
-      row[4 * x] = rgb[0], row[4 * x + 1] = rgb[1], row[4 * x + 2] = rgb[2], row[4 * x + 3] = 1.0f;
+      const float s = shared[x] * inv;
+      for (int c = 0; c < 3; ++c)
+        row[4 * x + c] = mono ? std::clamp(0.5f + kSigmaT * s, 0.0f, 1.0f)
+                              : std::clamp(0.5f + kSigmaT * (a * s + b * own[c][x] * inv), 0.0f, 1.0f);
+      row[4 * x + 3] = 1.0f;
     }
   }
 }
