@@ -220,6 +220,8 @@ img::Image HelperManager::processCoreImageFiltersInnerFunction(bool preview, Pip
     // 0 and 1 and keep order, so the round trip through linear light around it does the
     // same as the curve alone.
     image = through(*state.toneCurveCoreImage, image);
+  } else if (const img::Image once = img::filters::toneCurveInLinearLight(*state.toneCurveCoreImage, image)) {
+    image = once;
   } else {
     image = through(*state.rgbToLinear, image);
     image = through(*state.toneCurveCoreImage, image);

@@ -14,6 +14,9 @@ std::shared_ptr<Filter> makeToneCurve();
 // A CIToneCurve whose points lie on the diagonal and which does not extrapolate: it only
 // holds colour within [0, 1].
 bool isIdentityToneCurve(const Filter& curve);
+// `in` through CISRGBToneCurveToLinear, the CIToneCurve `curve` and CILinearToSRGBToneCurve,
+// in one pass; an empty image when the curve extrapolates (then the three must run apart).
+Image toneCurveInLinearLight(const Filter& curve, const Image& in);
 std::shared_ptr<Filter> makeColorControls();
 std::shared_ptr<Filter> makeHighlightShadowAdjust();
 std::shared_ptr<Filter> makeGaussianBlur();

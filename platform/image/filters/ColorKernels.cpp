@@ -71,6 +71,14 @@ void transferCurveRowScalar(float* p, std::size_t n, const float* table, int ste
   }
 }
 
+void perceptualCurveRowScalar(float* p, std::size_t n, const float* table, int steps) {
+  for (std::size_t i = 0; i < n; ++i, p += 4) {
+    const float a = unpremultiply(p);
+    for (int c = 0; c < 3; ++c) p[c] = lookUp(table, steps, std::sqrt(std::clamp(p[c], 0.0f, 1.0f)));
+    premultiply(p, a);
+  }
+}
+
 void luminanceGainRowScalar(float* p, std::size_t n, const float* table, int steps, float below) {
   for (std::size_t i = 0; i < n; ++i, p += 4) {
     if (p[3] <= 0) continue;

@@ -49,6 +49,11 @@ using TransferCurve = float (*)(float);
 void transferCurveRow(float* p, std::size_t n, const float* table, int steps, TransferCurve exact);
 void transferCurveRowScalar(float* p, std::size_t n, const float* table, int steps, TransferCurve exact);
 
+// A curve on unpremultiplied colour c clamped to [0, 1], tabulated over sqrt(c): linear
+// interpolation in table[steps + 1] at sqrt(c) in [0, 1].
+void perceptualCurveRow(float* p, std::size_t n, const float* table, int steps);
+void perceptualCurveRowScalar(float* p, std::size_t n, const float* table, int steps);
+
 // CIHighlightShadowAdjust with radius 0: each pixel's colour scaled by the gain for its
 // own perceptual luminance sqrt(Y709) of the unpremultiplied colour, the gain tabulated
 // over [0, 1] (table[steps + 1]) and `below` for luminance under 1e-6; transparent pixels

@@ -147,6 +147,20 @@ void TransferCurveRow(float* p, std::size_t n, const float* table, int steps, Tr
   transferCurveRowScalar(p + 4 * done, n - done, table, steps, exact);
 }
 
+void PerceptualCurveRow(float* p, std::size_t n, const float* table, int steps) {
+  const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
+    const V inv = inverseAlpha(d, px.a);
+    const auto curve = [&](V c) {
+      const V u = hn::Sqrt(hn::Min(hn::Max(hn::Mul(c, inv), hn::Zero(d)), hn::Set(d, 1.0f)));
+      return hn::Mul(lookUp(d, table, steps, u), px.a);
+    };
+    px.r = curve(px.r);
+    px.g = curve(px.g);
+    px.b = curve(px.b);
+  });
+  perceptualCurveRowScalar(p + 4 * done, n - done, table, steps);
+}
+
 void LuminanceGainRow(float* p, std::size_t n, const float* table, int steps, float below) {
   const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
     const V y = hn::Mul(hn::MulAdd(px.r, hn::Set(d, 0.2126f), hn::MulAdd(px.g, hn::Set(d, 0.7152f), hn::Mul(px.b, hn::Set(d, 0.0722f)))),
@@ -243,6 +257,7 @@ HWY_EXPORT(ColorMatrixRow);
 HWY_EXPORT(Matrix3Row);
 HWY_EXPORT(ToneCurveRow);
 HWY_EXPORT(TransferCurveRow);
+HWY_EXPORT(PerceptualCurveRow);
 HWY_EXPORT(LuminanceGainRow);
 HWY_EXPORT(VignetteRow);
 HWY_EXPORT(ScreenRow);
@@ -259,6 +274,9 @@ void matrix3Row(float* p, std::size_t n, const float m[9]) { HWY_DYNAMIC_DISPATC
 void toneCurveRow(float* p, std::size_t n, const SplineSegments& spline) { HWY_DYNAMIC_DISPATCH(ToneCurveRow)(p, n, spline); }
 void transferCurveRow(float* p, std::size_t n, const float* table, int steps, TransferCurve exact) {
   HWY_DYNAMIC_DISPATCH(TransferCurveRow)(p, n, table, steps, exact);
+}
+void perceptualCurveRow(float* p, std::size_t n, const float* table, int steps) {
+  HWY_DYNAMIC_DISPATCH(PerceptualCurveRow)(p, n, table, steps);
 }
 void luminanceGainRow(float* p, std::size_t n, const float* table, int steps, float below) {
   HWY_DYNAMIC_DISPATCH(LuminanceGainRow)(p, n, table, steps, below);

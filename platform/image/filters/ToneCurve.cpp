@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
+#include "platform/image/ColorSpace.h"
 #include "platform/image/filters/BuiltInFilters.h"
 #include "platform/image/filters/ColorKernels.h"
 #include "platform/image/filters/PixelMath.h"
@@ -113,6 +115,57 @@ bool isIdentityToneCurve(const Filter& curve) {
     if (!p || p->x() != 0.25 * i || p->y() != 0.25 * i) return false;
   }
   return true;
+}
+
+namespace {
+
+std::array<Point, 5> curvePoints(const Filter& curve) {
+  std::array<Point, 5> points;
+  for (int i = 0; i < 5; ++i) {
+    const auto* v = std::get_if<Vector>(&curve.value("inputPoint" + std::to_string(i)));
+    points[std::size_t(i)] = v ? Point{v->x(), v->y()} : Point{0.25 * i, 0.25 * i};
+  }
+  return points;
+}
+
+// The three steps as one function of s = sqrt(sRGB colour), tabulated. Without
+// extrapolation the curve clamps its input to [0, 1], and both transfer curves keep 0
+// and 1, so colour outside [0, 1] ends where 0 or 1 does; in sqrt(s) the function is
+// smooth down to black, where the curve's own square root would make a linear table err.
+// The table of the last curve is kept, as a slider drag or a video renders the same
+// curve many times.
+std::shared_ptr<const std::vector<float>> linearLightCurveTable(const std::array<Point, 5>& points) {
+  constexpr int kSteps = 16384;
+  static std::mutex mutex;
+  static std::array<Point, 5> keptPoints;
+  static std::shared_ptr<const std::vector<float>> kept;
+  std::lock_guard lock(mutex);
+  const auto same = [&] {
+    for (std::size_t i = 0; i < points.size(); ++i)
+      if (points[i].x != keptPoints[i].x || points[i].y != keptPoints[i].y) return false;
+    return true;
+  };
+  if (kept && same()) return kept;
+  const ToneCurve curve(points, false);
+  auto table = std::make_shared<std::vector<float>>(kSteps + 1);
+  for (int i = 0; i <= kSteps; ++i) {
+    const float s = float(double(i) / kSteps);
+    (*table)[std::size_t(i)] = linearToSrgb(curve.apply(srgbToLinear(s * s)));
+  }
+  keptPoints = points;
+  kept = std::move(table);
+  return kept;
+}
+
+}  // namespace
+
+Image toneCurveInLinearLight(const Filter& curve, const Image& in) {
+  const auto* extrapolate = std::get_if<double>(&curve.value("inputExtrapolate"));
+  if (!in || !extrapolate || *extrapolate != 0) return {};
+  auto table = linearLightCurveTable(curvePoints(curve));
+  return applyPointOp(in, [table](float* p, std::size_t n, std::int64_t, std::int64_t) {
+    perceptualCurveRow(p, n, table->data(), int(table->size()) - 1);
+  });
 }
 
 std::shared_ptr<Filter> makeToneCurve() {

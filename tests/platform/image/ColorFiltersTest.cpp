@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "platform/image/filters/BuiltInFilters.h"
 #include "platform/image/filters/ColorCube.h"
 #include "platform/image/filters/ToneCurve.h"
 #include "platform/image/filters/WhiteBalance.h"
@@ -107,6 +108,39 @@ TEST(ColorFilters, ToneCurveKnotsSplineAndRange) {
   expectPixel(pixel(filter("CIToneCurve", wide)->outputImage(), 0, 0), {0.0f, 0.25f, 0.5f, 0.5f}, 1e-6f, "identity");
   expectPixel(pixel(filter("CIToneCurve", wide, {{"inputPoint2", Vector{0.5, 0.5 + 1e-9}}})->outputImage(), 0, 0),
               {0.0f, 0.25f, 0.5f, 0.5f}, 1e-5f, "spline on the diagonal");
+}
+
+// The one-pass curve through linear light against the three filters it stands for, on
+// premultiplied colour inside and outside [0, 1], transparent pixels, near-black values
+// (where a table in the colour itself would err) and a row longer than a vector.
+TEST(ColorFilters, ToneCurveInLinearLightIsTheThreeFiltersInOnePass) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> value(-0.2f, 1.2f), unit(0, 1);
+  const int w = 257, h = 3;
+  std::vector<RGBA> pixels(std::size_t(w * h));
+  for (RGBA& p : pixels) {
+    const float a = unit(random) < 0.1f ? 0.0f : 0.2f + 0.8f * unit(random);
+    const bool dark = unit(random) < 0.3f;
+    for (int c = 0; c < 3; ++c) p[std::size_t(c)] = (dark ? 0.002f * unit(random) : value(random)) * a;
+    p[3] = a;
+  }
+  const img::Image in = floatImage(w, h, [&](int x, int y) { return pixels[std::size_t(y * w + x)]; });
+  using Points = std::initializer_list<std::pair<const char*, img::Value>>;
+  for (const Points& points : {Points{{"inputPoint0", Vector{0, 0.12}}, {"inputPoint1", Vector{0.25, 0.3}}},
+                               Points{{"inputPoint1", Vector{0.25, 0.18}}, {"inputPoint3", Vector{0.75, 0.85}}}}) {
+    const auto curve = filter("CIToneCurve", in, points);
+    const img::Image once = img::filters::toneCurveInLinearLight(*curve, in);
+    ASSERT_TRUE(once);
+    const auto linear = filter("CISRGBToneCurveToLinear", in, {});
+    const auto curved = filter("CIToneCurve", linear->outputImage(), points);
+    const img::Image apart = filter("CILinearToSRGBToneCurve", curved->outputImage(), {})->outputImage();
+    const img::Bitmap got = renderFloat(once, {0, 0, double(w), double(h)});
+    const img::Bitmap want = renderFloat(apart, {0, 0, double(w), double(h)});
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) expectPixel(at(got, x, y), at(want, x, y), 3e-5f, "pixel " + std::to_string(x));
+  }
+  const auto extrapolating = filter("CIToneCurve", in, {{"inputExtrapolate", 1.0}});
+  EXPECT_FALSE(img::filters::toneCurveInLinearLight(*extrapolating, in));
 }
 
 TEST(ColorFilters, HighlightShadowValues) {
