@@ -10,6 +10,7 @@
 #include "catalog/CatalogDocuments.h"
 #include "pipeline/FilterChain.h"
 #include "pipeline/PipelineStateManager.h"
+#include "platform/image/PixelMemory.h"
 #include "platform/media/AssetReader.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: orvane-video-look-bench CLIP\n");
     return 2;
   }
+  img::keepFreedPictureMemory();  // as orvane-cli does
   std::string error;
   auto asset = media::Asset::open(argv[1], &error);
   auto reader = asset ? media::AssetReader::create(*asset, &error) : nullptr;

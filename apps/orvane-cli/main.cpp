@@ -8,8 +8,10 @@
 #include "apps/orvane-cli/LibraryCommands.h"
 #include "apps/orvane-cli/RenderCommand.h"
 #include "apps/orvane-cli/VideoCommand.h"
+#include "platform/image/PixelMemory.h"
 
 int main(int argc, char** argv) {
+  img::keepFreedPictureMemory();
   CLI::App app{"orvane-cli: Orvane's film-emulation engine and data from the command line"};
   app.require_subcommand(1);
 

@@ -1,5 +1,6 @@
 #include "platform/image/PixelMemory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstring>
@@ -7,6 +8,11 @@
 namespace img {
 namespace {
 constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
+}
+
+void keepFreedPictureMemory() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
 }
 
 std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes) {

@@ -8,6 +8,12 @@
 
 namespace img {
 
+// Called once at the start of a program that renders: blocks of up to 32 MB (video
+// frames, decoder buffers, tiles) are allocated and freed at a high rate, and by default
+// each would be mapped and unmapped anew, faulting all its pages in again on every reuse.
+// Keeps such blocks in the heap and freed memory in the process for the next one.
+void keepFreedPictureMemory();
+
 // `bytes` of zeroed memory, aligned for any pixel type.
 std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes);
 
