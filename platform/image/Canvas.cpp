@@ -5,6 +5,9 @@
 
 #include "platform/image/Context.h"
 #include "platform/image/Kernel.h"
+#include "platform/image/engine/Evaluator.h"
+#include "platform/image/engine/Nodes.h"
+#include "platform/image/engine/PixelConversion.h"
 #include "platform/image/filters/PixelMath.h"
 #include "platform/image/filters/PointFilter.h"
 
@@ -43,6 +46,55 @@ void Canvas::drawBitmap(const Bitmap& bitmap, const Rect& rect, double radians) 
   drawImage(picture, t.then(AffineTransform::translation(x, y)));
 }
 
+namespace {
+
+// A bitmap drawn much smaller than it is (a photo's viewport copy) reads only the four
+// texels around each sample: sampled straight from the bitmap, as clampedToExtent() and
+// a bilinear sampler would over the decoded picture, without decoding all of it first.
+Image shrunkFromBitmap(const engine::SourceNode& source, const Rect& placed, const AffineTransform& inverse) {
+  const Bitmap bitmap = source.bitmap();
+  const Rect extent = source.extent();
+  return Image::fromNode(std::make_shared<engine::FunctionNode>(
+      placed, std::vector<engine::NodePtr>{}, [](std::size_t, const IRect& region) { return region; },
+      [bitmap, extent, inverse](engine::Buffer& out, engine::Evaluator& evaluator) {
+        const IRect& region = out.region();
+        const std::int64_t width = bitmap.width(), height = bitmap.height();
+        const std::size_t pixelBytes = bytesPerPixel(bitmap.format());
+        const WorkingSpace working = evaluator.settings().workingSpace;
+        for (std::int64_t y = region.y; y < region.maxY(); ++y) {
+          float* p = out.row(y);
+          for (std::int64_t x = region.x; x < region.maxX(); ++x, p += 4) {
+            const Point q = inverse.apply(Point{double(x) + 0.5, double(y) + 0.5});
+            if (q.x < extent.x || q.x >= extent.maxX() || q.y < extent.y || q.y >= extent.maxY()) {
+              std::fill(p, p + 4, 0.0f);
+              continue;
+            }
+            const engine::BilinearTaps taps = engine::bilinearTaps(q.x, q.y);
+            float texels[2][8];
+            for (int j = 0; j < 2; ++j) {
+              // Grid rows run bottom-up, bitmap rows top-down; outside texels repeat the edge.
+              const std::int64_t ys = std::clamp<std::int64_t>(taps.y0 + j, 0, height - 1);
+              const std::uint8_t* row = bitmap.row(static_cast<int>(height - 1 - ys));
+              for (int i = 0; i < 2; ++i) {
+                const std::int64_t xs = std::clamp<std::int64_t>(taps.x0 + i, 0, width - 1);
+                engine::decodeRow(row + xs * pixelBytes, bitmap.format(), bitmap.colorSpace(), working, texels[j] + 4 * i, 1);
+              }
+            }
+            float acc[4] = {0, 0, 0, 0};
+            for (int j = 0; j < 2; ++j)
+              for (int i = 0; i < 2; ++i) {
+                const float w = taps.wx[i] * taps.wy[j];
+                if (w == 0) continue;
+                for (int c = 0; c < 4; ++c) acc[c] += w * texels[j][4 * i + c];
+              }
+            std::copy(acc, acc + 4, p);
+          }
+        }
+      }));
+}
+
+}  // namespace
+
 // Like a drawing context, and unlike an image transform, a drawn picture has hard edges:
 // a pixel is covered when its centre falls inside the picture, and sampling near the
 // edges reads the picture's own edge pixels rather than the transparent outside.
@@ -51,6 +103,13 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toPixels) {
   const Rect source = image.extent();
   if (source.isEmpty() || source.isInfinite()) return;
   const AffineTransform inverse = toPixels.inverted();
+  const auto* bitmap = dynamic_cast<const engine::SourceNode*>(image.node().get());
+  const bool shrinks = toPixels.b == 0 && toPixels.c == 0 && std::fabs(toPixels.a) < 0.5 && std::fabs(toPixels.d) < 0.5;
+  if (bitmap && shrinks) {
+    const Image placed = shrunkFromBitmap(*bitmap, toPixels.apply(source), inverse);
+    content_ = content_ ? placed.composited(content_) : placed;
+    return;
+  }
   const Image placed = GeneralKernel::apply(
       toPixels.apply(source), {image.clampedToExtent()},
       [inverse](std::size_t, const Rect& r) { return inverse.apply(r); },

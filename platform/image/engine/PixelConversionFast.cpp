@@ -40,21 +40,29 @@ void EncodeDeviceRow8(const float* src, std::size_t n, bool bgra, std::uint8_t* 
   encodeDeviceRow8Scalar(src + 4 * i, n - i, bgra, dst + 4 * i);
 }
 
+// Bytes become floats in place, pixel order kept: no channel needs separating, only R and
+// B trading places within each pixel for BGRA, which a byte shuffle does before widening.
 void DecodeDeviceRow8(const std::uint8_t* src, std::size_t n, bool bgra, float* dst) {
   const hn::ScalableTag<float> df;
   const hn::Rebind<std::int32_t, decltype(df)> di;
   const hn::Rebind<std::uint8_t, decltype(df)> d8;
-  const std::size_t lanes = hn::Lanes(df);
-  const auto scale = hn::Set(df, 1.0f / 255.0f);
-  const auto toFloat = [&](hn::Vec<decltype(d8)> v) { return hn::Mul(hn::ConvertTo(df, hn::PromoteTo(di, v)), scale); };
-  std::size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
-    hn::Vec<decltype(d8)> c0, c1, c2, c3;
-    hn::LoadInterleaved4(d8, src + 4 * i, c0, c1, c2, c3);
-    const auto r = toFloat(bgra ? c2 : c0), g = toFloat(c1), b = toFloat(bgra ? c0 : c2), a = toFloat(c3);
-    hn::StoreInterleaved4(r, g, b, a, df, dst + 4 * i);
+  const std::size_t lanes = hn::Lanes(df);  // bytes per step: lanes / 4 pixels
+  std::size_t done = 0;
+  if (lanes % 4 == 0) {
+    std::uint8_t order[hn::MaxLanes(d8)];
+    for (std::size_t k = 0; k < lanes; ++k) order[k] = std::uint8_t(bgra && k % 4 != 1 && k % 4 != 3 ? k ^ 2 : k);
+    const auto swap = hn::LoadU(d8, order);
+    const auto scale = hn::Set(df, 1.0f / 255.0f);
+    const std::size_t bytes = 4 * n;
+    std::size_t i = 0;
+    for (; i + lanes <= bytes; i += lanes) {
+      auto v = hn::LoadU(d8, src + i);
+      if (bgra) v = hn::TableLookupBytes(v, swap);
+      hn::StoreU(hn::Mul(hn::ConvertTo(df, hn::PromoteTo(di, v)), scale), df, dst + i);
+    }
+    done = i / 4;
   }
-  decodeDeviceRow8Scalar(src + 4 * i, n - i, bgra, dst + 4 * i);
+  decodeDeviceRow8Scalar(src + 4 * done, n - done, bgra, dst + 4 * done);
 }
 
 }  // namespace img::engine::HWY_NAMESPACE

@@ -71,6 +71,13 @@ void transferCurveRowScalar(float* p, std::size_t n, const float* table, int ste
   }
 }
 
+void clampToAlphaRowScalar(float* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, p += 4) {
+    const float a = p[3] > 0 ? p[3] : 0.0f;
+    for (int c = 0; c < 3; ++c) p[c] = p[3] > 0 ? std::clamp(p[c], 0.0f, a) : 0.0f;
+  }
+}
+
 void perceptualCurveRowScalar(float* p, std::size_t n, const float* table, int steps) {
   for (std::size_t i = 0; i < n; ++i, p += 4) {
     const float a = unpremultiply(p);

@@ -49,6 +49,11 @@ using TransferCurve = float (*)(float);
 void transferCurveRow(float* p, std::size_t n, const float* table, int steps, TransferCurve exact);
 void transferCurveRowScalar(float* p, std::size_t n, const float* table, int steps, TransferCurve exact);
 
+// Premultiplied colour clamped to [0, alpha] (unpremultiplied colour to [0, 1]); colour
+// of pixels without positive alpha becomes 0, alpha stays as it is.
+void clampToAlphaRow(float* p, std::size_t n);
+void clampToAlphaRowScalar(float* p, std::size_t n);
+
 // A curve on unpremultiplied colour c clamped to [0, 1], tabulated over sqrt(c): linear
 // interpolation in table[steps + 1] at sqrt(c) in [0, 1].
 void perceptualCurveRow(float* p, std::size_t n, const float* table, int steps);

@@ -147,6 +147,17 @@ void TransferCurveRow(float* p, std::size_t n, const float* table, int steps, Tr
   transferCurveRowScalar(p + 4 * done, n - done, table, steps, exact);
 }
 
+void ClampToAlphaRow(float* p, std::size_t n) {
+  const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
+    const auto opaque = hn::Gt(px.a, hn::Zero(d));
+    const auto clamp = [&](V c) { return hn::IfThenElseZero(opaque, hn::Min(hn::Max(c, hn::Zero(d)), px.a)); };
+    px.r = clamp(px.r);
+    px.g = clamp(px.g);
+    px.b = clamp(px.b);
+  });
+  clampToAlphaRowScalar(p + 4 * done, n - done);
+}
+
 void PerceptualCurveRow(float* p, std::size_t n, const float* table, int steps) {
   const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
     const V inv = inverseAlpha(d, px.a);
@@ -257,6 +268,7 @@ HWY_EXPORT(ColorMatrixRow);
 HWY_EXPORT(Matrix3Row);
 HWY_EXPORT(ToneCurveRow);
 HWY_EXPORT(TransferCurveRow);
+HWY_EXPORT(ClampToAlphaRow);
 HWY_EXPORT(PerceptualCurveRow);
 HWY_EXPORT(LuminanceGainRow);
 HWY_EXPORT(VignetteRow);
@@ -275,6 +287,7 @@ void toneCurveRow(float* p, std::size_t n, const SplineSegments& spline) { HWY_D
 void transferCurveRow(float* p, std::size_t n, const float* table, int steps, TransferCurve exact) {
   HWY_DYNAMIC_DISPATCH(TransferCurveRow)(p, n, table, steps, exact);
 }
+void clampToAlphaRow(float* p, std::size_t n) { HWY_DYNAMIC_DISPATCH(ClampToAlphaRow)(p, n); }
 void perceptualCurveRow(float* p, std::size_t n, const float* table, int steps) {
   HWY_DYNAMIC_DISPATCH(PerceptualCurveRow)(p, n, table, steps);
 }

@@ -185,12 +185,7 @@ std::shared_ptr<Filter> makeToneCurve() {
         const bool extrapolate = f.number("inputExtrapolate") != 0;
         if (isIdentityToneCurve(f)) {
           // The diagonal only holds colour within [0, 1]: c within [0, a] premultiplied.
-          return applyPointOp(in, [](float* p, std::size_t n, std::int64_t, std::int64_t) {
-            for (std::size_t i = 0; i < n; ++i, p += 4) {
-              const float a = p[3] > 0 ? p[3] : 0.0f;
-              for (int c = 0; c < 3; ++c) p[c] = p[3] > 0 ? std::clamp(p[c], 0.0f, a) : 0.0f;
-            }
-          });
+          return applyPointOp(in, [](float* p, std::size_t n, std::int64_t, std::int64_t) { clampToAlphaRow(p, n); });
         }
         auto curve = std::make_shared<const ToneCurve>(points, extrapolate);
         const SplineSegments segments = curve->segments();

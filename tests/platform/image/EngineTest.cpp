@@ -330,4 +330,15 @@ TEST(Engine, ShrinkingFromTheBitmapMatchesShrinkingTheConvertedPicture) {
       const float g = reinterpret_cast<const float*>(general->row(y))[x];
       ASSERT_NEAR(a, g, 1e-6f) << "row " << y << ", value " << x;
     }
+  // A canvas drawing the bitmap small (a viewport copy), edges repeated, the same way.
+  img::Canvas fromBitmap({29, 19}, 1), fromPicture({29, 19}, 1);
+  fromBitmap.drawBitmap(b, {0, 0, 29, 19});
+  fromPicture.drawImage(converted, img::AffineTransform::scale(29.0 / 97, 19.0 / 61));
+  const img::Bitmap small = fromBitmap.makeBitmap(img::PixelFormat::RGBAf);
+  const img::Bitmap reference = fromPicture.makeBitmap(img::PixelFormat::RGBAf);
+  for (int y = 0; y < 19; ++y)
+    for (int x = 0; x < 29 * 4; ++x)
+      ASSERT_NEAR(reinterpret_cast<const float*>(small.row(y))[x], reinterpret_cast<const float*>(reference.row(y))[x],
+                  1e-6f)
+          << "canvas row " << y << ", value " << x;
 }

@@ -57,6 +57,8 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
   const float m3[9] = {0.88f, -0.19f, -0.04f, 0.01f, 1.06f, -0.02f, 0.02f, 0.07f, 1.77f};
   compareRowKernels("matrix3", [&](float* p, std::size_t n) { matrix3Row(p, n, m3); },
                     [&](float* p, std::size_t n) { matrix3RowScalar(p, n, m3); });
+  std::vector<float> s16(16385);
+  for (std::size_t i = 0; i < s16.size(); ++i) s16[i] = 0.1f + 0.8f * std::pow(float(i) / 16384, 1.7f);
   // A fade-like curve that lifts black, and the S-curve.
   for (const auto& points : {std::array<img::Point, 5>{{{0, 0.1}, {0.25, 0.3}, {0.5, 0.5}, {0.75, 0.7}, {1, 0.9}}},
                              std::array<img::Point, 5>{{{0, 0}, {0.25, 0.2}, {0.5, 0.5}, {0.75, 0.8}, {1, 1}}}}) {
@@ -64,6 +66,9 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
     compareRowKernels("tone curve", [&](float* p, std::size_t n) { toneCurveRow(p, n, s); },
                       [&](float* p, std::size_t n) { toneCurveRowScalar(p, n, s); });
   }
+  compareRowKernels("clamp to alpha", clampToAlphaRow, clampToAlphaRowScalar);
+  compareRowKernels("perceptual curve", [&](float* p, std::size_t n) { perceptualCurveRow(p, n, s16.data(), 16384); },
+                    [&](float* p, std::size_t n) { perceptualCurveRowScalar(p, n, s16.data(), 16384); });
   // The sRGB decoding curve, with colour outside [0, 1] taking the exact curve.
   const TransferCurve decode = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
   std::vector<float> curve(16385);
