@@ -237,6 +237,10 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
   return 0;
 }
 
+// Rows per band when a JPEG is written as it renders: a few tile rows, so the encoder
+// starts early and the bands in flight stay a few megabytes.
+constexpr int kJpegBandRows = 256;
+
 int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
   const auto format = formatFor(request.output);
   if (!format) {
@@ -250,10 +254,8 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
 
   const auto started = std::chrono::steady_clock::now();
   const img::Image image = HelperManager::processCoreImageFiltersInnerFunction(request.preview, state, {}, false);
-  const auto bitmap = image ? state.context->render(image, image.extent(), img::PixelFormat::RGBA8, std::nullopt, &error)
-                            : std::nullopt;
-  if (!bitmap) {
-    err << "orvane-cli: the render failed" << (error.empty() ? "" : ": " + error) << "\n";
+  if (!image) {
+    err << "orvane-cli: the render failed\n";
     return 1;
   }
   // The source's properties travel with the picture, which is now upright.
@@ -262,12 +264,25 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
   if (properties.contains("{TIFF}") && properties["{TIFF}"].is_object()) properties["{TIFF}"]["Orientation"] = 1;
   img::WriteOptions options;
   options.quality = request.quality;
-  if (!img::writeImage(*bitmap, request.output, *format, properties, options, &error)) {
+  const img::IRect size = img::integralRect(image.extent());
+  bool written = false;
+  if (*format == img::WriteFormat::JPEG) {
+    // Encoded band by band while the rest renders.
+    const auto renderBands = [&](const img::Context::BandDelivery& deliver, std::string* why) {
+      return state.context->renderBands(image, image.extent(), img::PixelFormat::RGBA8, kJpegBandRows, deliver, why);
+    };
+    written = img::writeJpegBands(int(size.width), int(size.height), renderBands, request.output, properties, options,
+                                  &error);
+  } else {
+    const auto bitmap = state.context->render(image, image.extent(), img::PixelFormat::RGBA8, std::nullopt, &error);
+    written = bitmap && img::writeImage(*bitmap, request.output, *format, properties, options, &error);
+  }
+  if (!written) {
     err << "orvane-cli: " << request.output.string() << ": " << error << "\n";
     return 1;
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  out << "rendered " << request.input.filename().string() << " (" << bitmap->width() << " x " << bitmap->height()
+  out << "rendered " << request.input.filename().string() << " (" << size.width << " x " << size.height
       << ") with " << (state.currentLookupName ? *state.currentLookupName : std::string("no film")) << " to "
       << request.output.string() << " in " << std::fixed << std::setprecision(0) << ms << " ms\n";
   return 0;

@@ -24,6 +24,23 @@ std::optional<IRect> checkedRegion(const Image& image, const Rect& rect, std::st
   return region;
 }
 
+// The tiles of `region` pulled through `evaluator` into `destination`, whose top row is
+// the region's top row.
+void renderTiles(const Image& image, const IRect& region, engine::Evaluator& evaluator, WorkingSpace working,
+                 Bitmap& destination) {
+  const std::size_t pixelBytes = bytesPerPixel(destination.format());
+  engine::forEachTile(region, [&](const IRect& tile) {
+    engine::Buffer buffer(tile);
+    evaluator.pull(*image.node(), buffer);
+    for (std::int64_t y = tile.y; y < tile.maxY(); ++y) {
+      const int row = static_cast<int>(region.maxY() - 1 - y);  // bitmaps run top-down
+      engine::encodeRow(buffer.row(y), static_cast<std::size_t>(tile.width), working, destination.format(),
+                        destination.colorSpace(),
+                        destination.row(row) + static_cast<std::size_t>(tile.x - region.x) * pixelBytes);
+    }
+  });
+}
+
 }  // namespace
 
 bool Context::render(const Image& image, const Rect& rect, Bitmap& destination, std::string* error) const {
@@ -34,17 +51,7 @@ bool Context::render(const Image& image, const Rect& rect, Bitmap& destination, 
 
   engine::Evaluator evaluator({options_.workingSpace, options_.workingFormat});
   evaluator.prepare(image.node(), *region);
-  const std::size_t pixelBytes = bytesPerPixel(destination.format());
-  engine::forEachTile(*region, [&](const IRect& tile) {
-    engine::Buffer buffer(tile);
-    evaluator.pull(*image.node(), buffer);
-    for (std::int64_t y = tile.y; y < tile.maxY(); ++y) {
-      const int row = static_cast<int>(region->maxY() - 1 - y);  // bitmaps run top-down
-      engine::encodeRow(buffer.row(y), static_cast<std::size_t>(tile.width), options_.workingSpace,
-                        destination.format(), destination.colorSpace(),
-                        destination.row(row) + static_cast<std::size_t>(tile.x - region->x) * pixelBytes);
-    }
-  });
+  renderTiles(image, *region, evaluator, options_.workingSpace, destination);
   return true;
 }
 
@@ -57,6 +64,25 @@ std::optional<Bitmap> Context::render(const Image& image, const Rect& rect, Pixe
   if (bitmap.empty()) return fail(error, "render: cannot allocate the bitmap"), std::nullopt;
   if (!render(image, rect, bitmap, error)) return std::nullopt;
   return bitmap;
+}
+
+bool Context::renderBands(const Image& image, const Rect& rect, PixelFormat format, int bandRows,
+                          const BandDelivery& deliver, std::string* error) const {
+  const auto region = checkedRegion(image, rect, error);
+  if (!region) return false;
+  if (bandRows < 1) return fail(error, "render: a band needs at least one row");
+  engine::Evaluator evaluator({options_.workingSpace, options_.workingFormat});
+  evaluator.prepare(image.node(), *region);
+  for (std::int64_t top = 0; top < region->height; top += bandRows) {
+    const std::int64_t rows = std::min<std::int64_t>(bandRows, region->height - top);
+    // Grid rows run bottom-up: the band `top` rows below the region's top edge.
+    const IRect band{region->x, region->maxY() - top - rows, region->width, rows};
+    Bitmap bitmap = Bitmap::make(static_cast<int>(band.width), static_cast<int>(rows), format, options_.outputColorSpace);
+    if (bitmap.empty()) return fail(error, "render: cannot allocate a band");
+    renderTiles(image, band, evaluator, options_.workingSpace, bitmap);
+    if (!deliver(std::move(bitmap), static_cast<int>(top))) return fail(error, "render: stopped by the receiver");
+  }
+  return true;
 }
 
 }  // namespace img

@@ -3,6 +3,7 @@
 // management; or linear sRGB) and the precision of intermediate results. Renders run
 // their tiles on a thread pool; separate renders may run at the same time on different
 // threads, also through one context.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,16 @@ class Context {
   // Renders into the caller's bitmap (a video frame's pixel buffer, any format), whose
   // size must match the rectangle.
   bool render(const Image& image, const Rect& rect, Bitmap& destination, std::string* error = nullptr) const;
+
+  // Renders `rect` in bands of `bandRows` rows from the top, handing each band (at most
+  // `bandRows` tall, in the output colour space) to `deliver` with the index of its first
+  // row, so that a writer can take the picture while the rest is made and no bitmap of
+  // the whole exists. Parts of the picture computed once per render (a blur over all of
+  // it, say) are computed once for all bands. False (and `error`) when the render cannot
+  // start or `deliver` returns false.
+  using BandDelivery = std::function<bool(Bitmap band, int firstRow)>;
+  bool renderBands(const Image& image, const Rect& rect, PixelFormat format, int bandRows,
+                   const BandDelivery& deliver, std::string* error = nullptr) const;
 
  private:
   ContextOptions options_;

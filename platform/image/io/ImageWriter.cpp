@@ -1,8 +1,12 @@
 #include "platform/image/io/ImageWriter.h"
 
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -86,6 +90,96 @@ bool compressJpeg(const Bitmap& rgba, const std::uint8_t* profile, unsigned prof
   return true;
 }
 
+// Bands on their way from the renderer to the encoder: at most two wait, so the renderer
+// stays a band or two ahead and memory stays a few bands.
+class BandQueue {
+ public:
+  bool push(Bitmap band) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return bands_.size() < 2 || stopped_; });
+    if (stopped_) return false;
+    bands_.push_back(std::move(band));
+    changed_.notify_all();
+    return true;
+  }
+  // The next band; an empty bitmap when no more will come.
+  Bitmap pop() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !bands_.empty() || closed_ || stopped_; });
+    if (bands_.empty()) return {};
+    Bitmap band = std::move(bands_.front());
+    bands_.pop_front();
+    changed_.notify_all();
+    return band;
+  }
+  void close() {  // the producer is done
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+  }
+  void stop() {  // the encoder is done (finished or failed): refuse further bands
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    bands_.clear();
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Bitmap> bands_;
+  bool closed_ = false, stopped_ = false;
+};
+
+// What the encoder thread works on; lives outside compressJpegBands so that nothing with a
+// destructor is in that function's frame when libjpeg jumps back to it.
+struct BandInput {
+  BandQueue& queue;
+  Bitmap band;
+  int row = 0;  // next row of `band`
+};
+
+bool compressJpegBands(int width, int height, BandInput& input, const std::uint8_t* profile, unsigned profileLength,
+                       int quality, std::FILE* file, char* message) {
+  jpeg_compress_struct jpeg{};
+  JpegErrors errors{};
+  jpeg.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = jpegError;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&jpeg);
+    std::memcpy(message, errors.message, JMSG_LENGTH_MAX);
+    return false;
+  }
+  jpeg_create_compress(&jpeg);
+  jpeg_stdio_dest(&jpeg, file);
+  jpeg.image_width = JDIMENSION(width);
+  jpeg.image_height = JDIMENSION(height);
+  jpeg.input_components = 4;
+  jpeg.in_color_space = JCS_EXT_RGBA;
+  jpeg_set_defaults(&jpeg);
+  jpeg_set_quality(&jpeg, quality, TRUE);
+  jpeg_start_compress(&jpeg, TRUE);
+  jpeg_write_icc_profile(&jpeg, profile, profileLength);
+  while (jpeg.next_scanline < jpeg.image_height) {
+    if (input.band.empty() || input.row == input.band.height()) {
+      input.band = input.queue.pop();
+      input.row = 0;
+      if (input.band.empty() || input.band.width() != width || input.band.format() != PixelFormat::RGBA8 ||
+          input.band.colorSpace() != ColorSpace::SRGB) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s",
+                      input.band.empty() ? "the picture ended early" : "a band is not 8-bit sRGB of the picture's width");
+        jpeg_destroy_compress(&jpeg);
+        return false;
+      }
+    }
+    JSAMPROW row = const_cast<JSAMPROW>(input.band.row(input.row++));
+    jpeg_write_scanlines(&jpeg, &row, 1);
+  }
+  jpeg_finish_compress(&jpeg);
+  jpeg_destroy_compress(&jpeg);
+  return true;
+}
+
 // JPEG has no alpha: the picture is laid on black, as its premultiplied colour already is.
 bool writeJpeg(const Bitmap& bitmap, std::FILE* file, double quality, std::string* error) {
   Bitmap rgba = bitmap;
@@ -162,6 +256,24 @@ bool writeTiff(const Bitmap& bitmap, const std::filesystem::path& path, int comp
 
 }  // namespace
 
+namespace {
+
+// The written temporary file gets its properties and moves into place; on any failure it goes.
+bool finishFile(bool written, const std::filesystem::path& temporary, const std::filesystem::path& file,
+                const Properties& properties, std::string* error) {
+  bool ok = written;
+  if (ok && properties.is_object() && !properties.empty()) ok = writeProperties(temporary, properties, error);
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temporary, file, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temporary, ec);
+    return ok ? fail(error, "cannot move the file into place") : false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool writeImage(const Bitmap& bitmap, const std::filesystem::path& file, WriteFormat format,
                 const Properties& properties, const WriteOptions& options, std::string* error) {
   if (bitmap.empty()) return fail(error, "nothing to write: the picture is empty");
@@ -175,14 +287,41 @@ bool writeImage(const Bitmap& bitmap, const std::filesystem::path& file, WriteFo
     ok = format == WriteFormat::JPEG ? writeJpeg(bitmap, out, options.quality, error) : writePng(bitmap, out, error);
     ok = (std::fclose(out) == 0) && ok;
   }
-  if (ok && properties.is_object() && !properties.empty()) ok = writeProperties(temporary, properties, error);
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temporary, file, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temporary, ec);
-    return ok ? fail(error, "cannot move the file into place") : false;
+  return finishFile(ok, temporary, file, properties, error);
+}
+
+bool writeJpegBands(int width, int height, const BandProducer& produce, const std::filesystem::path& file,
+                    const Properties& properties, const WriteOptions& options, std::string* error) {
+  if (width < 1 || height < 1) return fail(error, "nothing to write: the picture is empty");
+  const std::filesystem::path temporary = file.string() + ".partial";
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (!out) return fail(error, "cannot create " + temporary.string());
+  const std::vector<std::uint8_t> profile = codecs::srgbProfile();
+  const int quality = int(std::lround(std::clamp(options.quality, 0.0, 1.0) * 100));
+  BandQueue queue;
+  BandInput input{queue, {}, 0};
+  char message[JMSG_LENGTH_MAX] = {};
+  bool encoded = false;
+  std::thread encoder([&] {
+    encoded = compressJpegBands(width, height, input, profile.data(), unsigned(profile.size()), quality, out, message);
+    queue.stop();
+  });
+  std::string produceError;
+  const bool produced = produce([&](Bitmap band, int) { return queue.push(std::move(band)); }, &produceError);
+  queue.close();
+  encoder.join();
+  bool ok = (std::fclose(out) == 0) && encoded && produced;
+  if (!ok) {
+    // The encoder's own failure (a full disk, say) explains a stopped render; a failed
+    // render explains an encoder left waiting for rows.
+    if (!encoded && (produced || std::strcmp(message, "the picture ended early") != 0))
+      fail(error, std::string("JPEG: ") + message);
+    else if (!produced)
+      fail(error, produceError.empty() ? "the picture could not be made" : produceError);
+    else
+      fail(error, "cannot write " + temporary.string());
   }
-  return true;
+  return finishFile(ok, temporary, file, properties, error);
 }
 
 }  // namespace img

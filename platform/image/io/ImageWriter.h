@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/image/Bitmap.h"
+#include "platform/image/Context.h"
 #include "platform/image/io/ImageProperties.h"
 
 namespace img {
@@ -20,5 +21,14 @@ struct WriteOptions {
 
 bool writeImage(const Bitmap& bitmap, const std::filesystem::path& file, WriteFormat format,
                 const Properties& properties, const WriteOptions& options = {}, std::string* error = nullptr);
+
+// A JPEG whose rows arrive in bands while the picture is made: `produce` runs on the
+// calling thread and hands RGBA8 sRGB bands of `width` pixels, from the top, to the
+// `deliver` it is given (false when the encoder has stopped); the encoder takes them on a
+// thread of its own as they come, so encoding overlaps making and no bitmap of the whole
+// picture is needed. Temporary name, properties and failures as for writeImage.
+using BandProducer = std::function<bool(const Context::BandDelivery& deliver, std::string* error)>;
+bool writeJpegBands(int width, int height, const BandProducer& produce, const std::filesystem::path& file,
+                    const Properties& properties, const WriteOptions& options = {}, std::string* error = nullptr);
 
 }  // namespace img

@@ -110,6 +110,50 @@ TEST(ImageFiles, WrittenFilesReadBackWithPixelsAndMetadata) {
   }
 }
 
+// A JPEG written band by band as a picture renders is the JPEG of the whole bitmap, byte
+// for byte; a render that stops or falls short leaves no file and says why.
+TEST(ImageFiles, JpegWrittenInBandsAsItRenders) {
+  TempDir dir;
+  const img::Bitmap picture = gradient(70, 45, false);
+  const img::Image image = img::Image::fromBitmap(picture);
+  const img::Context context;
+  const img::Properties properties = exportProperties(70, 45);
+  std::string error;
+  ASSERT_TRUE(img::writeImage(picture, dir / "whole.jpg", img::WriteFormat::JPEG, properties, {0.9}, &error)) << error;
+  const auto bands = [&](int rows) {
+    return [&, rows](const img::Context::BandDelivery& deliver, std::string* why) {
+      return context.renderBands(image, image.extent(), img::PixelFormat::RGBA8, rows, deliver, why);
+    };
+  };
+  for (const int rows : {1, 16, 45, 100}) {
+    const fs::path file = dir / ("bands" + std::to_string(rows) + ".jpg");
+    ASSERT_TRUE(img::writeJpegBands(70, 45, bands(rows), file, properties, {0.9}, &error)) << error;
+    EXPECT_EQ(readAll(file), readAll(dir / "whole.jpg")) << rows << " rows a band";
+  }
+
+  const auto fails = [&](const img::BandProducer& produce, const char* name) {
+    const fs::path file = dir / name;
+    std::string why;
+    EXPECT_FALSE(img::writeJpegBands(70, 45, produce, file, properties, {0.9}, &why)) << name;
+    EXPECT_FALSE(why.empty()) << name;
+    EXPECT_FALSE(fs::exists(file)) << name;
+    EXPECT_FALSE(fs::exists(file.string() + ".partial")) << name;
+    return why;
+  };
+  const std::string stopped = fails(
+      [&](const img::Context::BandDelivery& deliver, std::string* why) {
+        deliver(picture, 0);
+        *why = "the film could not be read";
+        return false;
+      },
+      "stopped.jpg");
+  EXPECT_EQ(stopped, "the film could not be read");
+  const std::string shortPicture =
+      fails([&](const img::Context::BandDelivery& deliver, std::string*) { return deliver(gradient(70, 10, false), 0); },
+            "short.jpg");
+  EXPECT_NE(shortPicture.find("ended early"), std::string::npos) << shortPicture;
+}
+
 TEST(ImageFiles, TiffFaxCompressionOnColourBecomesLzw) {
   TempDir dir;
   const fs::path file = dir / "fax.tif";
