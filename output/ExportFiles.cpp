@@ -80,23 +80,27 @@ std::filesystem::path SaveCIImageToDisk(const PropertiedImage& image, const std:
   std::string error;
   bool written = false;
   const img::Properties properties = image.properties.value_or(img::Properties::object());
-  const auto bitmap = image.image ? state.renderContext().render(image.image, image.image.extent(), img::PixelFormat::RGBA8, img::ColorSpace::SRGB, &error)
-                                  : std::nullopt;
-  if (!image.image) error = "there is no image to save";
-  if (bitmap) {
-    img::WriteOptions options;
-    if (code == "95" || code == "80" || code == "100" || code.empty() || state.replaceExistingAsset) {
-      options.quality = exportJpegQuality(code);
-      options.optimizeForSharing = true;
-      written = img::writeImage(*bitmap, url, img::WriteFormat::JPEG, properties, options, &error);
-    } else if (code == "200") {
-      options.tiffCompression = 4;
-      written = img::writeImage(*bitmap, url, img::WriteFormat::TIFF, properties, options, &error);
-    } else if (code == "250") {
-      written = img::writeImage(*bitmap, url, img::WriteFormat::PNG, properties, options, &error);
-    } else {
-      error = "unknown photo export option \"" + code + "\"";
-    }
+  const img::Context& context = state.renderContext();
+  const auto render = [&]() -> std::optional<img::Bitmap> {
+    return context.render(image.image, image.image.extent(), img::PixelFormat::RGBA8, img::ColorSpace::SRGB, &error);
+  };
+  img::WriteOptions options;
+  if (!image.image) {
+    error = "there is no image to save";
+  } else if (code == "95" || code == "80" || code == "100" || code.empty() || state.replaceExistingAsset) {
+    options.quality = exportJpegQuality(code);
+    options.optimizeForSharing = true;
+    // Encoded band by band while the rest renders, with no bitmap of the whole picture.
+    written = img::writeRenderedJpeg(context, image.image, url, properties, options, &error);
+  } else if (code == "200") {
+    options.tiffCompression = 4;
+    const auto bitmap = render();
+    written = bitmap && img::writeImage(*bitmap, url, img::WriteFormat::TIFF, properties, options, &error);
+  } else if (code == "250") {
+    const auto bitmap = render();
+    written = bitmap && img::writeImage(*bitmap, url, img::WriteFormat::PNG, properties, options, &error);
+  } else {
+    error = "unknown photo export option \"" + code + "\"";
   }
   if (!written) {
     diag::log("Failed to save image: " + error);

@@ -237,10 +237,6 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
   return 0;
 }
 
-// Rows per band when a JPEG is written as it renders: a few tile rows, so the encoder
-// starts early and the bands in flight stay a few megabytes.
-constexpr int kJpegBandRows = 256;
-
 int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
   const auto format = formatFor(request.output);
   if (!format) {
@@ -268,11 +264,7 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
   bool written = false;
   if (*format == img::WriteFormat::JPEG) {
     // Encoded band by band while the rest renders.
-    const auto renderBands = [&](const img::Context::BandDelivery& deliver, std::string* why) {
-      return state.context->renderBands(image, image.extent(), img::PixelFormat::RGBA8, kJpegBandRows, deliver, why);
-    };
-    written = img::writeJpegBands(int(size.width), int(size.height), renderBands, request.output, properties, options,
-                                  &error);
+    written = img::writeRenderedJpeg(*state.context, image, request.output, properties, options, &error);
   } else {
     const auto bitmap = state.context->render(image, image.extent(), img::PixelFormat::RGBA8, std::nullopt, &error);
     written = bitmap && img::writeImage(*bitmap, request.output, *format, properties, options, &error);

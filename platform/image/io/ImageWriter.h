@@ -31,4 +31,9 @@ using BandProducer = std::function<bool(const Context::BandDelivery& deliver, st
 bool writeJpegBands(int width, int height, const BandProducer& produce, const std::filesystem::path& file,
                     const Properties& properties, const WriteOptions& options = {}, std::string* error = nullptr);
 
+// `image` rendered through `context` over its extent and written as a JPEG by
+// writeJpegBands, in bands of a few tile rows.
+bool writeRenderedJpeg(const Context& context, const Image& image, const std::filesystem::path& file,
+                       const Properties& properties, const WriteOptions& options = {}, std::string* error = nullptr);
+
 }  // namespace img
