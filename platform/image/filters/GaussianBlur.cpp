@@ -144,7 +144,102 @@ void recursiveBlur(Buffer& buffer, double sigma) {
 
 }  // namespace
 
-engine::NodePtr gaussianBlurNode(engine::NodePtr input, double sigma) {
+namespace {
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The reduced pixels covering `r`: pixel (i, j) covers [i·f, (i + 1)·f) x [j·f, (j + 1)·f).
+IRect reducedCover(const IRect& r, int f) {
+  const std::int64_t x0 = floorDiv(r.x, f), y0 = floorDiv(r.y, f);
+  return {x0, y0, floorDiv(r.maxX() - 1, f) + 1 - x0, floorDiv(r.maxY() - 1, f) + 1 - y0};
+}
+
+IRect enlarged(const IRect& r, int f) { return {r.x * f, r.y * f, r.width * f, r.height * f}; }
+
+Rect reducedExtent(const Rect& e, int f) {
+  if (e.isInfinite()) return e;
+  const double x0 = std::floor(e.x / f), y0 = std::floor(e.y / f);
+  return {x0, y0, std::ceil(e.maxX() / f) - x0, std::ceil(e.maxY() / f) - y0};
+}
+
+// The box averages of the input over `reduced`, pulled a band at a time so that the
+// input is never held whole at full resolution.
+void reduceInto(const engine::Node& input, int f, engine::Buffer& reduced, engine::Evaluator& ev) {
+  const float scale = 1.0f / float(f * f);
+  engine::forEachBand(reduced.region(), 8, [&](const IRect& band) {
+    const Buffer full = ev.pull(input, enlarged(band, f));
+    for (std::int64_t j = band.y; j < band.maxY(); ++j) {
+      float* out = reduced.row(j);
+      std::fill(out, out + band.width * 4, 0.0f);
+      for (std::int64_t y = j * f; y < (j + 1) * f; ++y) {
+        const float* in = full.row(y);
+        for (std::int64_t i = 0; i < band.width; ++i)
+          for (int k = 0; k < f; ++k)
+            for (int c = 0; c < 4; ++c) out[4 * i + c] += in[4 * (i * f + k) + c];
+      }
+      for (std::int64_t i = 0; i < band.width * 4; ++i) out[i] *= scale;
+    }
+  });
+}
+
+// Bilinear enlargement of the reduced picture over out.region(): full-resolution pixel
+// centre x + 0.5 lies at (x + 0.5) / f on the reduced grid, whose pixel centres are at i + 0.5.
+void enlargeInto(const Buffer& reduced, int f, Buffer& out) {
+  const IRect& region = out.region();
+  const IRect& small = reduced.region();
+  const auto position = [f](std::int64_t x) { return (double(x) + 0.5) / f - 0.5; };
+  std::vector<std::int64_t> left(std::size_t(region.width));
+  std::vector<float> weight(std::size_t(region.width));
+  for (std::int64_t x = region.x; x < region.maxX(); ++x) {
+    const double u = position(x), i0 = std::floor(u);
+    left[std::size_t(x - region.x)] = std::int64_t(i0) - small.x;
+    weight[std::size_t(x - region.x)] = float(u - i0);
+  }
+  std::vector<float> row(std::size_t(small.width) * 4);
+  for (std::int64_t y = region.y; y < region.maxY(); ++y) {
+    const double v = position(y), j0 = std::floor(v);
+    const float wy = float(v - j0);
+    const float* above = reduced.row(std::int64_t(j0));
+    const float* below = reduced.row(std::int64_t(j0) + 1);
+    for (std::size_t k = 0; k < row.size(); ++k) row[k] = above[k] + wy * (below[k] - above[k]);
+    float* o = out.row(y);
+    for (std::size_t x = 0; x < left.size(); ++x, o += 4) {
+      const float* a = &row[std::size_t(left[x]) * 4];
+      const float wx = weight[x];
+      for (int c = 0; c < 4; ++c) o[c] = a[c] + wx * (a[4 + c] - a[c]);
+    }
+  }
+}
+
+engine::NodePtr reducedBlurNode(engine::NodePtr input, double sigma) {
+  const int f = blurReduction(sigma);
+  // The box average already spreads the picture by (f² - 1) / 12 squared pixels.
+  const double reducedSigma = std::sqrt(sigma * sigma - (double(f) * f - 1) / 12) / f;
+  const int reach = gaussianReach(sigma), reducedReach = gaussianReach(reducedSigma);
+  const Rect extent = input->extent().insetBy(-reach, -reach);
+  auto reduced = std::make_shared<engine::FunctionNode>(
+      reducedExtent(extent, f), std::vector<engine::NodePtr>{input},
+      [f, reducedReach](std::size_t, const IRect& region) { return enlarged(region.outset(reducedReach, reducedReach), f); },
+      [input, f, reducedSigma, reducedReach](const IRect& region, engine::Evaluator& ev) {
+        Buffer work(region.outset(reducedReach, reducedReach));
+        reduceInto(*input, f, work, ev);
+        recursiveBlur(work, reducedSigma);
+        return work.view(region);
+      });
+  return std::make_shared<engine::FunctionNode>(
+      extent, std::vector<engine::NodePtr>{reduced},
+      [f](std::size_t, const IRect& region) { return reducedCover(region.outset(f, f), f); },
+      [reduced, f](Buffer& out, engine::Evaluator& ev) {
+        const Buffer small = ev.pull(*reduced, reducedCover(out.region().outset(f, f), f));
+        enlargeInto(small, f, out);
+      });
+}
+
+}  // namespace
+
+int blurReduction(double sigma) { return std::clamp(int(sigma / 8), 2, 8); }
+
+engine::NodePtr fullResolutionBlurNode(engine::NodePtr input, double sigma) {
   if (!(sigma >= kMinBlurSigma)) return input;
   const int reach = gaussianReach(sigma);
   const Rect extent = input->extent().insetBy(-reach, -reach);
@@ -164,6 +259,11 @@ engine::NodePtr gaussianBlurNode(engine::NodePtr input, double sigma) {
         recursiveBlur(work, sigma);
         return work.view(region);
       });
+}
+
+engine::NodePtr gaussianBlurNode(engine::NodePtr input, double sigma) {
+  if (sigma >= kReducedBlurSigma) return reducedBlurNode(std::move(input), sigma);
+  return fullResolutionBlurNode(std::move(input), sigma);
 }
 
 std::shared_ptr<Filter> makeGaussianBlur() {

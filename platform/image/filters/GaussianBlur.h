@@ -17,6 +17,12 @@ namespace img::filters {
 constexpr double kMinBlurSigma = 0.16;
 // Above this sigma the recursive filter replaces the convolution.
 constexpr double kRecursiveBlurSigma = 3.0;
+// From this sigma on the blur is computed on the picture reduced by a whole factor (box
+// averages) and enlarged back bilinearly: a Gaussian this wide is so smooth that the
+// difference stays well under an 8-bit level, while the work and the memory of the
+// blurred picture fall by the square of the factor.
+constexpr double kReducedBlurSigma = 16.0;
+int blurReduction(double sigma);  // the factor, 2 to 8
 
 // The normalised taps of the convolution, from -ceil(3σ) to +ceil(3σ).
 std::vector<float> gaussianTaps(double sigma);
@@ -30,6 +36,8 @@ struct RecursiveGaussian {
 };
 
 engine::NodePtr gaussianBlurNode(engine::NodePtr input, double sigma);
+// The blur without reduction at any sigma: the reference of the reduced one.
+engine::NodePtr fullResolutionBlurNode(engine::NodePtr input, double sigma);
 
 // One row or column pass of the convolution: out[i] = sum_k taps[k] · in[i + (k - r)·step],
 // over `count` floats; `in` must hold r·step floats before and after. The plain version

@@ -66,7 +66,7 @@ TEST(GaussianBlur, ImpulseWeightsExtentAndConservation) {
 TEST(GaussianBlur, BothMethodsStayWithinOneLevelOfAnExactGaussian) {
   std::vector<double> signal(400);
   for (std::size_t i = 0; i < signal.size(); ++i) signal[i] = (i / 37) % 2 ? 0.9 : 0.1 + 0.001 * double(i % 17);
-  for (double sigma : {0.8, 2.0, 3.0, 4.0, 10.0, 50.0}) {
+  for (double sigma : {0.8, 2.0, 3.0, 4.0, 10.0, 16.0, 50.0}) {
     const img::Image line = floatImage(400, 1, [&](int x, int) {
       const float v = float(signal[std::size_t(x)]);
       return RGBA{v, v, v, 1};
@@ -80,6 +80,32 @@ TEST(GaussianBlur, BothMethodsStayWithinOneLevelOfAnExactGaussian) {
     double worst = 0;
     for (int x = margin; x < 400 - margin; ++x) worst = std::max(worst, std::fabs(at(out, x, 0)[0] - want[std::size_t(x)]));
     EXPECT_LT(worst, 1.0 / 255) << "sigma " << sigma;
+  }
+}
+
+// Wide blurs are computed on a reduced picture: against the same blur at full
+// resolution, on sharp edges, a transparent surround and every tile and band boundary.
+// (No one-pixel patterns: the recursive filter lets a trace of those through, which the
+// reduction's box average removes, so there the reduced blur is the closer to a Gaussian.)
+TEST(GaussianBlur, TheReducedBlurMatchesTheFullResolutionOne) {
+  const img::Image picture = floatImage(333, 211, [](int x, int y) {
+    const float a = (x / 23 + y / 17) % 3 == 0 ? 0.0f : 1.0f;
+    const float v = ((x * 13 + y * 7) % 29) / 29.0f;
+    return RGBA{v * a, (x > 150 ? 0.8f : 0.1f) * a, (y > 100 ? 0.7f : 0.2f) * a, a};
+  });
+  for (double sigma : {16.0, 37.0, 100.0}) {
+    for (const bool clamped : {false, true}) {
+      const img::Image in = clamped ? picture.clampedToExtent() : picture;
+      const img::Image reduced = img::Image::fromNode(img::filters::gaussianBlurNode(in.node(), sigma));
+      const img::Image full = img::Image::fromNode(img::filters::fullResolutionBlurNode(in.node(), sigma));
+      const Rect area{-40, -30, 413, 271};
+      const img::Bitmap got = renderFloat(reduced, area), want = renderFloat(full, area);
+      double worst = 0;
+      for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+          for (int c = 0; c < 4; ++c) worst = std::max(worst, double(std::fabs(at(got, x, y)[c] - at(want, x, y)[c])));
+      EXPECT_LT(worst, 0.75 / 255) << "sigma " << sigma << (clamped ? ", clamped" : "");
+    }
   }
 }
 
