@@ -4,11 +4,61 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace img {
 namespace {
 constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
+
+// Freed blocks of a few megabytes (the bands of a picture written as it renders, video
+// frames) are kept for the next block of the same size: clearing one costs far less
+// than the system handing out and zeroing fresh pages, a fault per page.
+constexpr std::size_t kMaxKeptBlock = std::size_t(64) << 20;
+constexpr std::size_t kMaxKeptBlocks = 4;
+
+struct KeptBlock {
+  void* memory;
+  std::size_t bytes;
+};
+
+struct KeptBlocks {
+  std::mutex mutex;
+  std::vector<KeptBlock> blocks;
+};
+
+KeptBlocks& kept() {
+  static KeptBlocks* k = new KeptBlocks;  // never destroyed: blocks may be freed during exit
+  return *k;
 }
+
+void* takeKept(std::size_t bytes) {
+  KeptBlocks& k = kept();
+  std::lock_guard lock(k.mutex);
+  for (auto it = k.blocks.begin(); it != k.blocks.end(); ++it)
+    if (it->bytes == bytes) {
+      void* memory = it->memory;
+      k.blocks.erase(it);
+      return memory;
+    }
+  return nullptr;
+}
+
+void giveBack(void* memory, std::size_t bytes) {
+  if (bytes <= kMaxKeptBlock) {
+    KeptBlocks& k = kept();
+    std::lock_guard lock(k.mutex);
+    if (k.blocks.size() == kMaxKeptBlocks) {
+      munmap(k.blocks.front().memory, k.blocks.front().bytes);
+      k.blocks.erase(k.blocks.begin());
+    }
+    k.blocks.push_back({memory, bytes});
+    return;
+  }
+  munmap(memory, bytes);
+}
+
+}  // namespace
 
 void keepFreedPictureMemory() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -17,12 +67,15 @@ void keepFreedPictureMemory() {
 
 std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes) {
   if (bytes >= kLargeBlock) {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p != MAP_FAILED) {
-      madvise(p, bytes, MADV_HUGEPAGE);  // a hint; fine when the kernel declines
-      return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p),
-                                             [bytes](std::uint8_t* q) { munmap(q, bytes); });
+    void* p = takeKept(bytes);
+    if (p) {
+      std::memset(p, 0, bytes);
+    } else {
+      p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p != MAP_FAILED) madvise(p, bytes, MADV_HUGEPAGE);  // a hint; fine when the kernel declines
     }
+    if (p != MAP_FAILED)
+      return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p), [bytes](std::uint8_t* q) { giveBack(q, bytes); });
   }
   return std::shared_ptr<std::uint8_t[]>(new std::uint8_t[bytes == 0 ? 1 : bytes]());
 }
