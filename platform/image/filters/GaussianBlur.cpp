@@ -1,6 +1,7 @@
 #include "platform/image/filters/GaussianBlur.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/image/engine/Evaluator.h"
@@ -154,90 +155,156 @@ IRect reducedCover(const IRect& r, int f) {
   return {x0, y0, floorDiv(r.maxX() - 1, f) + 1 - x0, floorDiv(r.maxY() - 1, f) + 1 - y0};
 }
 
-IRect enlarged(const IRect& r, int f) { return {r.x * f, r.y * f, r.width * f, r.height * f}; }
-
 Rect reducedExtent(const Rect& e, int f) {
   if (e.isInfinite()) return e;
   const double x0 = std::floor(e.x / f), y0 = std::floor(e.y / f);
   return {x0, y0, std::ceil(e.maxX() / f) - x0, std::ceil(e.maxY() / f) - y0};
 }
 
-// The box averages of the input over `reduced`, pulled a band at a time so that the
-// input is never held whole at full resolution.
-void reduceInto(const engine::Node& input, int f, engine::Buffer& reduced, engine::Evaluator& ev) {
-  const float scale = 1.0f / float(f * f);
+// The weights with which full-resolution pixels i·f + first + k make reduced pixel i: a
+// tent twice the factor wide centred on the reduced pixel, i.e. two box averages in a
+// row. A single box would let detail near the finest scale fold back into broad,
+// visible swirls once the pixels are f apart; the tent damps it to its square.
+struct ReductionTaps {
+  int first = 0;
+  std::vector<float> weights;
+  double variance = 0;  // of the tent, in full-resolution pixels squared
+};
+
+ReductionTaps reductionTaps(int f) {
+  ReductionTaps t;
+  double sum = 0;
+  std::vector<double> w;
+  for (int k = -2 * f; k <= 2 * f; ++k) {
+    const double d = k + 0.5 - 0.5 * f;  // pixel centre to the reduced pixel's centre
+    const double v = 1 - std::fabs(d) / f;
+    if (v <= 0) continue;
+    if (w.empty()) t.first = k;
+    w.push_back(v);
+    sum += v;
+    t.variance += v * d * d;
+  }
+  t.variance /= sum;
+  for (double v : w) t.weights.push_back(float(v / sum));
+  return t;
+}
+
+// The full-resolution pixels that make the reduced pixels of `r`.
+IRect reductionSource(const IRect& r, int f, const ReductionTaps& t) {
+  const std::int64_t taps = std::int64_t(t.weights.size());
+  return {r.x * f + t.first, r.y * f + t.first, (r.width - 1) * f + taps, (r.height - 1) * f + taps};
+}
+
+// The reduced picture over reduced.region(), pulled a band at a time so that the input
+// is never held whole at full resolution: rows first, then columns.
+void reduceInto(const engine::Node& input, int f, const ReductionTaps& t, engine::Buffer& reduced,
+                engine::Evaluator& ev) {
+  const std::size_t taps = t.weights.size();
   engine::forEachBand(reduced.region(), 8, [&](const IRect& band) {
-    const Buffer full = ev.pull(input, enlarged(band, f));
-    for (std::int64_t j = band.y; j < band.maxY(); ++j) {
-      float* out = reduced.row(j);
-      std::fill(out, out + band.width * 4, 0.0f);
-      for (std::int64_t y = j * f; y < (j + 1) * f; ++y) {
-        const float* in = full.row(y);
-        for (std::int64_t i = 0; i < band.width; ++i)
-          for (int k = 0; k < f; ++k)
-            for (int c = 0; c < 4; ++c) out[4 * i + c] += in[4 * (i * f + k) + c];
+    const IRect source = reductionSource(band, f, t);
+    const Buffer full = ev.pull(input, source);
+    Buffer across({band.x, source.y, band.width, source.height});
+    for (std::int64_t y = source.y; y < source.maxY(); ++y) {
+      float* o = across.row(y);
+      const float* in = full.row(y);
+      for (std::int64_t i = 0; i < band.width; ++i, o += 4) {
+        float acc[4] = {0, 0, 0, 0};
+        const float* p = in + 4 * i * f;
+        for (std::size_t k = 0; k < taps; ++k)
+          for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * p[4 * k + c];
+        std::copy(acc, acc + 4, o);
       }
-      for (std::int64_t i = 0; i < band.width * 4; ++i) out[i] *= scale;
+    }
+    for (std::int64_t j = band.y; j < band.maxY(); ++j) {
+      float* o = reduced.row(j);
+      std::fill(o, o + band.width * 4, 0.0f);
+      for (std::size_t k = 0; k < taps; ++k) {
+        const float* in = across.row(j * f + t.first + std::int64_t(k));
+        const float w = t.weights[k];
+        for (std::int64_t i = 0; i < band.width * 4; ++i) o[i] += w * in[i];
+      }
     }
   });
 }
 
-// Bilinear enlargement of the reduced picture over out.region(): full-resolution pixel
-// centre x + 0.5 lies at (x + 0.5) / f on the reduced grid, whose pixel centres are at i + 0.5.
+// Catmull-Rom weights of the four samples around a point a fraction t past the second.
+std::array<float, 4> cubicWeights(float t) {
+  const float t2 = t * t, t3 = t2 * t;
+  return {0.5f * (-t3 + 2 * t2 - t), 0.5f * (3 * t3 - 5 * t2 + 2), 0.5f * (-3 * t3 + 4 * t2 + t), 0.5f * (t3 - t2)};
+}
+
+// Cubic (Catmull-Rom) enlargement of the reduced picture over out.region(): the
+// full-resolution pixel centre x + 0.5 lies at (x + 0.5) / f on the reduced grid, whose
+// pixel centres are at i + 0.5. Cubic rather than bilinear: on a curve as smooth as a wide
+// Gaussian's its error is smaller by orders of magnitude, for a few more taps.
 void enlargeInto(const Buffer& reduced, int f, Buffer& out) {
   const IRect& region = out.region();
   const IRect& small = reduced.region();
   const auto position = [f](std::int64_t x) { return (double(x) + 0.5) / f - 0.5; };
-  std::vector<std::int64_t> left(std::size_t(region.width));
-  std::vector<float> weight(std::size_t(region.width));
+  // Across first, each reduced row once (about f output rows read each), then down, a
+  // plain weighted sum of four rows.
+  const std::int64_t firstRow = std::int64_t(std::floor(position(region.y))) - 1;
+  const std::int64_t lastRow = std::int64_t(std::floor(position(region.maxY() - 1))) + 2;
+  Buffer across({region.x, firstRow, region.width, lastRow - firstRow + 1});
+  std::vector<std::int64_t> first(std::size_t(region.width));
+  std::vector<std::array<float, 4>> weights(std::size_t(region.width));
   for (std::int64_t x = region.x; x < region.maxX(); ++x) {
     const double u = position(x), i0 = std::floor(u);
-    left[std::size_t(x - region.x)] = std::int64_t(i0) - small.x;
-    weight[std::size_t(x - region.x)] = float(u - i0);
+    first[std::size_t(x - region.x)] = std::int64_t(i0) - 1 - small.x;
+    weights[std::size_t(x - region.x)] = cubicWeights(float(u - i0));
   }
-  std::vector<float> row(std::size_t(small.width) * 4);
+  for (std::int64_t j = firstRow; j <= lastRow; ++j) {
+    const float* in = reduced.row(j);
+    float* o = across.row(j);
+    for (std::size_t x = 0; x < first.size(); ++x, o += 4) {
+      const float* a = in + first[x] * 4;
+      const std::array<float, 4>& w = weights[x];
+      for (int c = 0; c < 4; ++c) o[c] = w[0] * a[c] + w[1] * a[4 + c] + w[2] * a[8 + c] + w[3] * a[12 + c];
+    }
+  }
+  const std::size_t floats = std::size_t(region.width) * 4;
   for (std::int64_t y = region.y; y < region.maxY(); ++y) {
     const double v = position(y), j0 = std::floor(v);
-    const float wy = float(v - j0);
-    const float* above = reduced.row(std::int64_t(j0));
-    const float* below = reduced.row(std::int64_t(j0) + 1);
-    for (std::size_t k = 0; k < row.size(); ++k) row[k] = above[k] + wy * (below[k] - above[k]);
+    const std::array<float, 4> w = cubicWeights(float(v - j0));
+    const float* r0 = across.row(std::int64_t(j0) - 1);
+    const float* r1 = across.row(std::int64_t(j0));
+    const float* r2 = across.row(std::int64_t(j0) + 1);
+    const float* r3 = across.row(std::int64_t(j0) + 2);
     float* o = out.row(y);
-    for (std::size_t x = 0; x < left.size(); ++x, o += 4) {
-      const float* a = &row[std::size_t(left[x]) * 4];
-      const float wx = weight[x];
-      for (int c = 0; c < 4; ++c) o[c] = a[c] + wx * (a[4 + c] - a[c]);
-    }
+    for (std::size_t i = 0; i < floats; ++i) o[i] = w[0] * r0[i] + w[1] * r1[i] + w[2] * r2[i] + w[3] * r3[i];
   }
 }
 
 engine::NodePtr reducedBlurNode(engine::NodePtr input, double sigma) {
   const int f = blurReduction(sigma);
-  // The box average already spreads the picture by (f² - 1) / 12 squared pixels.
-  const double reducedSigma = std::sqrt(sigma * sigma - (double(f) * f - 1) / 12) / f;
+  auto taps = std::make_shared<const ReductionTaps>(reductionTaps(f));
+  // The tent already spreads the picture by its variance.
+  const double reducedSigma = std::sqrt(sigma * sigma - taps->variance) / f;
   const int reach = gaussianReach(sigma), reducedReach = gaussianReach(reducedSigma);
   const Rect extent = input->extent().insetBy(-reach, -reach);
   auto reduced = std::make_shared<engine::FunctionNode>(
       reducedExtent(extent, f), std::vector<engine::NodePtr>{input},
-      [f, reducedReach](std::size_t, const IRect& region) { return enlarged(region.outset(reducedReach, reducedReach), f); },
-      [input, f, reducedSigma, reducedReach](const IRect& region, engine::Evaluator& ev) {
+      [f, taps, reducedReach](std::size_t, const IRect& region) {
+        return reductionSource(region.outset(reducedReach, reducedReach), f, *taps);
+      },
+      [input, f, taps, reducedSigma, reducedReach](const IRect& region, engine::Evaluator& ev) {
         Buffer work(region.outset(reducedReach, reducedReach));
-        reduceInto(*input, f, work, ev);
+        reduceInto(*input, f, *taps, work, ev);
         recursiveBlur(work, reducedSigma);
         return work.view(region);
       });
   return std::make_shared<engine::FunctionNode>(
       extent, std::vector<engine::NodePtr>{reduced},
-      [f](std::size_t, const IRect& region) { return reducedCover(region.outset(f, f), f); },
+      [f](std::size_t, const IRect& region) { return reducedCover(region.outset(2 * f, 2 * f), f); },
       [reduced, f](Buffer& out, engine::Evaluator& ev) {
-        const Buffer small = ev.pull(*reduced, reducedCover(out.region().outset(f, f), f));
+        const Buffer small = ev.pull(*reduced, reducedCover(out.region().outset(2 * f, 2 * f), f));
         enlargeInto(small, f, out);
       });
 }
 
 }  // namespace
 
-int blurReduction(double sigma) { return std::clamp(int(sigma / 8), 2, 8); }
+int blurReduction(double sigma) { return std::clamp(int(sigma / 4), 2, 8); }
 
 engine::NodePtr fullResolutionBlurNode(engine::NodePtr input, double sigma) {
   if (!(sigma >= kMinBlurSigma)) return input;

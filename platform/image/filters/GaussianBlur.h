@@ -17,11 +17,12 @@ namespace img::filters {
 constexpr double kMinBlurSigma = 0.16;
 // Above this sigma the recursive filter replaces the convolution.
 constexpr double kRecursiveBlurSigma = 3.0;
-// From this sigma on the blur is computed on the picture reduced by a whole factor (box
-// averages) and enlarged back bilinearly: a Gaussian this wide is so smooth that the
-// difference stays well under an 8-bit level, while the work and the memory of the
-// blurred picture fall by the square of the factor.
-constexpr double kReducedBlurSigma = 16.0;
+// From this sigma on the blur is computed on the picture reduced by a whole factor (tent
+// averages) and enlarged back by cubic interpolation: a Gaussian this wide is so smooth
+// that the result stays as close to a true Gaussian as the recursive filter at full
+// resolution is, while the work and the memory of the blurred picture fall by the square
+// of the factor.
+constexpr double kReducedBlurSigma = 8.0;
 int blurReduction(double sigma);  // the factor, 2 to 8
 
 // The normalised taps of the convolution, from -ceil(3σ) to +ceil(3σ).

@@ -83,28 +83,55 @@ TEST(GaussianBlur, BothMethodsStayWithinOneLevelOfAnExactGaussian) {
   }
 }
 
-// Wide blurs are computed on a reduced picture: against the same blur at full
-// resolution, on sharp edges, a transparent surround and every tile and band boundary.
-// (No one-pixel patterns: the recursive filter lets a trace of those through, which the
-// reduction's box average removes, so there the reduced blur is the closer to a Gaussian.)
-TEST(GaussianBlur, TheReducedBlurMatchesTheFullResolutionOne) {
-  const img::Image picture = floatImage(333, 211, [](int x, int y) {
+// The blur of `image` over `area` by direct convolution with the truncated Gaussian's taps
+// (in double): the definition the recursive and the reduced blurs approximate.
+std::vector<double> convolvedReference(const img::Image& image, const Rect& area, double sigma) {
+  const std::vector<float> taps = img::filters::gaussianTaps(sigma);
+  const int reach = img::filters::gaussianReach(sigma);
+  const int w = int(area.width), h = int(area.height), W = w + 2 * reach, H = h + 2 * reach;
+  const img::Bitmap in = renderFloat(image, {area.x - reach, area.y - reach, double(W), double(H)});
+  std::vector<double> rows(std::size_t(W) * h * 4, 0.0), out(std::size_t(w) * h * 4, 0.0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < W; ++x)
+      for (int k = 0; k <= 2 * reach; ++k)
+        for (int c = 0; c < 4; ++c) rows[(std::size_t(y) * W + x) * 4 + c] += taps[k] * at(in, x, y + k)[c];
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int k = 0; k <= 2 * reach; ++k)
+        for (int c = 0; c < 4; ++c) out[(std::size_t(y) * w + x) * 4 + c] += taps[k] * rows[(std::size_t(y) * W + x + k) * 4 + c];
+  return out;
+}
+
+// Wide blurs are computed on a reduced picture: against the Gaussian by its definition,
+// on sharp edges, fine patterns, a transparent surround and every tile and band
+// boundary, as close as the full-resolution recursive filter is.
+TEST(GaussianBlur, TheReducedBlurStaysAsCloseToAGaussianAsTheFullResolutionOne) {
+  const img::Image picture = floatImage(233, 151, [](int x, int y) {
     const float a = (x / 23 + y / 17) % 3 == 0 ? 0.0f : 1.0f;
     const float v = ((x * 13 + y * 7) % 29) / 29.0f;
-    return RGBA{v * a, (x > 150 ? 0.8f : 0.1f) * a, (y > 100 ? 0.7f : 0.2f) * a, a};
+    return RGBA{v * a, (x > 150 ? 0.8f : 0.1f) * a, ((x ^ y) & 1) * a, a};
   });
-  for (double sigma : {16.0, 37.0, 100.0}) {
+  for (double sigma : {8.0, 12.0, 37.0}) {
     for (const bool clamped : {false, true}) {
       const img::Image in = clamped ? picture.clampedToExtent() : picture;
-      const img::Image reduced = img::Image::fromNode(img::filters::gaussianBlurNode(in.node(), sigma));
-      const img::Image full = img::Image::fromNode(img::filters::fullResolutionBlurNode(in.node(), sigma));
-      const Rect area{-40, -30, 413, 271};
-      const img::Bitmap got = renderFloat(reduced, area), want = renderFloat(full, area);
-      double worst = 0;
-      for (int y = 0; y < got.height(); ++y)
-        for (int x = 0; x < got.width(); ++x)
-          for (int c = 0; c < 4; ++c) worst = std::max(worst, double(std::fabs(at(got, x, y)[c] - at(want, x, y)[c])));
-      EXPECT_LT(worst, 0.75 / 255) << "sigma " << sigma << (clamped ? ", clamped" : "");
+      const Rect area{-20, -10, 273, 171};
+      const std::vector<double> want = convolvedReference(in, area, sigma);
+      const auto worstAgainstReference = [&](const img::engine::NodePtr& blur) {
+        const img::Bitmap got = renderFloat(img::Image::fromNode(blur), area);
+        double worst = 0;
+        for (int y = 0; y < got.height(); ++y)
+          for (int x = 0; x < got.width(); ++x)
+            for (int c = 0; c < 4; ++c)
+              worst = std::max(worst, std::fabs(at(got, x, y)[c] - want[(std::size_t(y) * got.width() + x) * 4 + c]));
+        return worst;
+      };
+      const double reduced = worstAgainstReference(img::filters::gaussianBlurNode(in.node(), sigma));
+      const double full = worstAgainstReference(img::filters::fullResolutionBlurNode(in.node(), sigma));
+      // Both within one 8-bit level, and the reduction adds next to nothing to the
+      // recursive filter's own error.
+      EXPECT_LT(reduced, 1.0 / 255) << "sigma " << sigma << (clamped ? ", clamped" : "");
+      EXPECT_LT(full, 1.0 / 255) << "sigma " << sigma << (clamped ? ", clamped" : "");
+      EXPECT_LT(reduced, full + 0.1 / 255) << "sigma " << sigma << (clamped ? ", clamped" : "");
     }
   }
 }
