@@ -19,6 +19,13 @@ namespace {
 // The photo texture rewrites and rereads one fixed file.
 std::mutex textureFileMutex;
 
+// That file is read back at once and never kept: the fastest compression will do.
+img::WriteOptions scratchPng() {
+  img::WriteOptions options;
+  options.pngCompressionLevel = 1;
+  return options;
+}
+
 int newSeed() {
   static std::mutex mutex;
   static std::mt19937 engine{std::random_device{}()};
@@ -95,7 +102,7 @@ img::Image HelperManager::GetGrainMetalTextureUIimage(float scale, float viewpor
                                 : std::nullopt;
     if (!bitmap) {
       diag::log("Не удалось создать CGImageDestination для файла.");
-    } else if (!img::writeImage(*bitmap, file, img::WriteFormat::PNG, img::Properties::object(), {}, &error)) {
+    } else if (!img::writeImage(*bitmap, file, img::WriteFormat::PNG, img::Properties::object(), scratchPng(), &error)) {
       diag::log("Не удалось сохранить изображение.");
     }
   }

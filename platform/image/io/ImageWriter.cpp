@@ -197,7 +197,7 @@ bool writeJpeg(const Bitmap& bitmap, std::FILE* file, double quality, std::strin
   return true;
 }
 
-bool writePng(const Bitmap& bitmap, std::FILE* file, std::string* error) {
+bool writePng(const Bitmap& bitmap, std::FILE* file, int compressionLevel, std::string* error) {
   const std::vector<std::uint8_t> pixels = straightRgba8(bitmap);
   if (pixels.empty()) return fail(error, "PNG: cannot convert the picture");
   const std::vector<std::uint8_t> profile = codecs::srgbProfile();
@@ -212,6 +212,7 @@ bool writePng(const Bitmap& bitmap, std::FILE* file, std::string* error) {
     return fail(error, "PNG: writing failed");
   }
   png_init_io(png, file);
+  png_set_compression_level(png, std::clamp(compressionLevel, 0, 9));
   png_set_IHDR(png, info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_iCCP(png, info, "sRGB", 0, profile.data(), png_uint_32(profile.size()));
@@ -284,7 +285,7 @@ bool writeImage(const Bitmap& bitmap, const std::filesystem::path& file, WriteFo
   } else {
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (!out) return fail(error, "cannot create " + temporary.string());
-    ok = format == WriteFormat::JPEG ? writeJpeg(bitmap, out, options.quality, error) : writePng(bitmap, out, error);
+    ok = format == WriteFormat::JPEG ? writeJpeg(bitmap, out, options.quality, error) : writePng(bitmap, out, options.pngCompressionLevel, error);
     ok = (std::fclose(out) == 0) && ok;
   }
   return finishFile(ok, temporary, file, properties, error);
