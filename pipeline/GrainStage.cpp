@@ -19,10 +19,10 @@ namespace {
 // The photo texture rewrites and rereads one fixed file.
 std::mutex textureFileMutex;
 
-// That file is read back at once and never kept: the fastest compression will do.
+// That file is read back at once and never kept, and grain does not compress: stored.
 img::WriteOptions scratchPng() {
   img::WriteOptions options;
-  options.pngCompressionLevel = 1;
+  options.pngCompressionLevel = 0;
   return options;
 }
 

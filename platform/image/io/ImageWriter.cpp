@@ -213,6 +213,8 @@ bool writePng(const Bitmap& bitmap, std::FILE* file, int compressionLevel, std::
   }
   png_init_io(png, file);
   png_set_compression_level(png, std::clamp(compressionLevel, 0, 9));
+  // Row filters only help compression; stored rows skip trying them.
+  if (compressionLevel <= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_iCCP(png, info, "sRGB", 0, profile.data(), png_uint_32(profile.size()));

@@ -17,7 +17,7 @@ struct WriteOptions {
   double quality = 0.9;             // JPEG, 0.0 to 1.0
   bool optimizeForSharing = false;  // JPEG: sRGB with its profile embedded (always so here)
   int tiffCompression = 5;          // TIFF compression code; 4 (two-level fax) on colour becomes 5 (LZW)
-  int pngCompressionLevel = 6;      // PNG: zlib's 0 (none) to 9 (smallest); 1 for scratch files read back at once
+  int pngCompressionLevel = 6;      // PNG: zlib's 0 (stored, unfiltered: scratch files read back at once) to 9
 };
 
 bool writeImage(const Bitmap& bitmap, const std::filesystem::path& file, WriteFormat format,
