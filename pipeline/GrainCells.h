@@ -29,19 +29,34 @@ const float* poissonCumulative();
 // Log-normal radii at 4096 evenly spaced quantiles, indexed by a grain's shape >> 20.
 const float* radiusTable();
 
-// The grains of a row of cells j, for the columns whose hashes are given, drawn at once:
-// count[c] grains for column c, grain n's offsets within its cell at fx[n * columns + c],
-// fy[...] and its shape hash (radius index and sign) at shape[...].
+// The grains of the row of cells j, columns firstColumn + c for the column hashes given,
+// drawn at once: count[c] grains for column c; grain n of it at slot n * columns + c, with
+// its centre, radius, sign, 1 / r² and the first texel whose centre may lie in it
+// (ceil(centre - r - 0.5) across and down).
 struct CellRow {
   std::size_t columns = 0;
   std::vector<std::int32_t> count;
-  std::vector<float> fx, fy;
-  std::vector<std::uint32_t> shape;
+  std::vector<float> cx, cy, r, sign, inverseR2;
+  std::vector<std::int32_t> startX, startY;
   void resize(std::size_t n);
 };
 
-void drawCellRow(const std::uint32_t* columnHashes, std::uint32_t j, CellRow& row);
+void drawCellRow(const std::uint32_t* columnHashes, std::int32_t firstColumn, std::int32_t j, CellRow& row);
 // Columns [first, row.columns) only.
-void drawCellRowScalar(const std::uint32_t* columnHashes, std::uint32_t j, CellRow& row, std::size_t first = 0);
+void drawCellRowScalar(const std::uint32_t* columnHashes, std::int32_t firstColumn, std::int32_t j, CellRow& row,
+                       std::size_t first = 0);
+
+// A grain small enough for a fixed stamp of kStampSide x kStampSide texels starting at
+// texel (sx, sy), the texels past keepColumns and keepRows left out (they lie beyond the
+// clip); adds sign · (1 - d²/r²)² (0 outside the disc) into the rows of `pitch` floats
+// from `at`, which is texel (sx, sy) and has the whole stamp in its plane.
+constexpr int kStampSide = 4;
+struct StampGrain {
+  std::int64_t sx, sy;
+  float cx, cy, inverseR2, sign;
+  int keepColumns, keepRows;
+};
+void splatStamp(float* at, std::size_t pitch, const StampGrain& grain);
+void splatStampScalar(float* at, std::size_t pitch, const StampGrain& grain);
 
 }  // namespace orvane::grain

@@ -58,15 +58,16 @@ const float* radiusTable() { return radii().radius.data(); }
 void CellRow::resize(std::size_t n) {
   columns = n;
   count.assign(n, 0);
-  fx.resize(n * kMaxGrains);
-  fy.resize(n * kMaxGrains);
-  shape.resize(n * kMaxGrains);
+  for (auto* v : {&cx, &cy, &r, &sign, &inverseR2}) v->resize(n * kMaxGrains);
+  startX.resize(n * kMaxGrains);
+  startY.resize(n * kMaxGrains);
 }
 
-void drawCellRowScalar(const std::uint32_t* columnHashes, std::uint32_t j, CellRow& row, std::size_t first) {
+void drawCellRowScalar(const std::uint32_t* columnHashes, std::int32_t firstColumn, std::int32_t j, CellRow& row,
+                       std::size_t first) {
   const auto& cumulative = poisson().cumulative;
   for (std::size_t c = first; c < row.columns; ++c) {
-    const std::uint32_t base = mix(columnHashes[c] + j);
+    const std::uint32_t base = mix(columnHashes[c] + std::uint32_t(j));
     const float u = uniform(mix(base));
     int count = 0;
     while (count < kMaxGrains - 1 && u > cumulative[std::size_t(count)]) ++count;
@@ -74,9 +75,14 @@ void drawCellRowScalar(const std::uint32_t* columnHashes, std::uint32_t j, CellR
     for (int n = 0; n < count; ++n) {
       const std::uint32_t k = std::uint32_t(1 + 3 * n);
       const std::size_t slot = std::size_t(n) * row.columns + c;
-      row.fx[slot] = uniform(mix(base + k));
-      row.fy[slot] = uniform(mix(base + k + 1));
-      row.shape[slot] = mix(base + k + 2);
+      const std::uint32_t shape = mix(base + k + 2);
+      const float cx = float(firstColumn + std::int32_t(c)) + uniform(mix(base + k));
+      const float cy = float(j) + uniform(mix(base + k + 1));
+      const float r = radii().radius[shape >> 20];
+      row.cx[slot] = cx, row.cy[slot] = cy, row.r[slot] = r, row.sign[slot] = (shape & 1) ? 1.0f : -1.0f;
+      row.inverseR2[slot] = 1.0f / (r * r);
+      row.startX[slot] = std::int32_t(std::ceil(cx - r - 0.5f));
+      row.startY[slot] = std::int32_t(std::ceil(cy - r - 0.5f));
     }
   }
 }
@@ -135,7 +141,7 @@ inline std::int64_t ceilExact(float v) {
 
 // Planes of sums, one per field, for the texels [x0, x0 + width) x [y0, y0 + height). Rows
 // and columns run kStamp - 1 past the tile so a fixed-size stamp never leaves the plane.
-constexpr int kStamp = 4;          // texels a side of the stamp for grains up to kStampRadius
+constexpr int kStamp = kStampSide;  // texels a side of the stamp for grains up to kStampRadius
 constexpr float kStampRadius = 1.5f;
 struct SumPlanes {
   std::int64_t x0, y0, width, height, pitch, rows;
@@ -174,39 +180,48 @@ void splatLargeGrain(SumPlanes& planes, int field, const Grain& g, std::int64_t 
 
 // A grain of radius up to kStampRadius covers at most kStamp texel centres a side, so a
 // fixed stamp from its first texel does, with no data-dependent loop: lanes outside the
-// clip add an exact zero. Same sums as splatLargeGrain(), bit for bit.
-void splatSmallGrain(SumPlanes& planes, int field, const Grain& g, std::int64_t tx0, std::int64_t tx1,
-                     std::int64_t ty0, std::int64_t ty1) {
-  const std::int64_t sx = std::max(tx0, ceilExact(g.cx - g.r - 0.5f));
-  const std::int64_t sy = std::max(ty0, ceilExact(g.cy - g.r - 0.5f));
+// clip add an exact zero.
+void splatSmallGrain(SumPlanes& planes, int field, const CellRow& row, std::size_t slot, std::int64_t tx0,
+                     std::int64_t tx1, std::int64_t ty0, std::int64_t ty1) {
+  const std::int64_t sx = std::max<std::int64_t>(tx0, row.startX[slot]);
+  const std::int64_t sy = std::max<std::int64_t>(ty0, row.startY[slot]);
   if (sx > tx1 || sy > ty1) return;  // wholly outside the clip, and the stamp would leave the plane
-  const float inverseR2 = 1.0f / (g.r * g.r);
-  float dx[kStamp], keepX[kStamp];
-  for (int k = 0; k < kStamp; ++k) {
-    dx[k] = float(sx + k) + 0.5f - g.cx;
-    keepX[k] = sx + k <= tx1 ? 1.0f : 0.0f;
-  }
-  for (int row = 0; row < kStamp; ++row) {
-    const std::int64_t ty = sy + row;
-    const float dy = float(ty) + 0.5f - g.cy;
-    const float keepY = ty <= ty1 ? 1.0f : 0.0f;
-    float* p = planes.at(field, sx, ty);
-    for (int k = 0; k < kStamp; ++k) p[k] += splatValue(dx[k], dy * dy, inverseR2, g.sign) * (keepX[k] * keepY);
+  const StampGrain stamp{sx,
+                         sy,
+                         row.cx[slot],
+                         row.cy[slot],
+                         row.inverseR2[slot],
+                         row.sign[slot],
+                         int(std::min<std::int64_t>(tx1 - sx + 1, kStamp)),
+                         int(std::min<std::int64_t>(ty1 - sy + 1, kStamp))};
+  splatStamp(planes.at(field, sx, sy), std::size_t(planes.pitch), stamp);
+}
+
+}  // namespace
+
+void splatStampScalar(float* at, std::size_t pitch, const StampGrain& g) {
+  float dx[kStampSide];
+  for (int k = 0; k < kStampSide; ++k) dx[k] = float(g.sx + k) + 0.5f - g.cx;
+  for (int row = 0; row < kStampSide; ++row) {
+    const float dy = float(g.sy + row) + 0.5f - g.cy;
+    float* p = at + std::size_t(row) * pitch;
+    for (int k = 0; k < kStampSide; ++k)
+      if (k < g.keepColumns && row < g.keepRows) p[k] += splatValue(dx[k], dy * dy, g.inverseR2, g.sign);
   }
 }
 
-// Adds the grains of column c of a drawn row of cells (i, j), in cellGrains()'s order (so
-// every sum is bit for bit the reference's), over the texels [tx0, tx1] x [ty0, ty1].
-void splatCell(SumPlanes& planes, int field, const CellRow& row, std::size_t c, std::int32_t i, std::int32_t j,
-               const float* radius, std::int64_t tx0, std::int64_t tx1, std::int64_t ty0, std::int64_t ty1) {
+namespace {
+
+// Adds the grains of column c of a drawn row of cells, in cellGrains()'s order, over the
+// texels [tx0, tx1] x [ty0, ty1].
+void splatCell(SumPlanes& planes, int field, const CellRow& row, std::size_t c, std::int64_t tx0, std::int64_t tx1,
+               std::int64_t ty0, std::int64_t ty1) {
   for (int n = 0; n < row.count[c]; ++n) {
     const std::size_t slot = std::size_t(n) * row.columns + c;
-    const std::uint32_t shape = row.shape[slot];
-    const Grain g{float(i) + row.fx[slot], float(j) + row.fy[slot], radius[shape >> 20], (shape & 1) ? 1.0f : -1.0f};
-    if (g.r <= kStampRadius)
-      splatSmallGrain(planes, field, g, tx0, tx1, ty0, ty1);
+    if (row.r[slot] <= kStampRadius)
+      splatSmallGrain(planes, field, row, slot, tx0, tx1, ty0, ty1);
     else
-      splatLargeGrain(planes, field, g, tx0, tx1, ty0, ty1);
+      splatLargeGrain(planes, field, {row.cx[slot], row.cy[slot], row.r[slot], row.sign[slot]}, tx0, tx1, ty0, ty1);
   }
 }
 
@@ -221,17 +236,16 @@ void fillGrainTile(float* out, std::size_t stride, std::int64_t x0, std::int64_t
   std::vector<std::uint32_t> hashes(static_cast<std::size_t>(columns));
   CellRow row;
   row.resize(std::size_t(columns));
-  const float* radius = radiusTable();
   for (int field = mono ? kMonoField : 0; field < 4; ++field) {
     for (std::int64_t c = 0; c < columns; ++c)
       hashes[std::size_t(c)] = columnHash(std::int32_t(firstColumn + c), seed, field);
     for (std::int64_t j = y0 - kCellReach; j < y0 + height + kCellReach; ++j) {
-      drawCellRow(hashes.data(), std::uint32_t(j), row);
+      drawCellRow(hashes.data(), std::int32_t(firstColumn), std::int32_t(j), row);
       const std::int64_t ty0 = std::max(y0, j - kCellReach), ty1 = std::min(y0 + height - 1, j + kCellReach);
       for (std::int64_t c = 0; c < columns; ++c) {
         const std::int64_t i = firstColumn + c;
         const std::int64_t tx0 = std::max(x0, i - kCellReach), tx1 = std::min(x0 + width - 1, i + kCellReach);
-        splatCell(planes, field, row, std::size_t(c), std::int32_t(i), std::int32_t(j), radius, tx0, tx1, ty0, ty1);
+        splatCell(planes, field, row, std::size_t(c), tx0, tx1, ty0, ty1);
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "pipeline/GrainCells.h"
 #include "pipeline/GrainKernel.h"
 
 using namespace orvane::grain;
@@ -109,6 +110,20 @@ TEST(GrainKernel, TheFastPathIsTheDefinition) {
             ASSERT_EQ(quarter[std::size_t((y * 32 + x) * 4 + c)],
                       whole[std::size_t(((qy * 32 + y) * 64 + qx * 32 + x) * 4 + c)]);
     }
+}
+
+// The vector stamp against its plain reference, for grains at every sub-texel position and
+// clips that leave out columns and rows.
+TEST(GrainKernel, TheStampIsItsScalarReference) {
+  const std::size_t pitch = 9;
+  for (int keep = 0; keep < 16; ++keep) {
+    const StampGrain g{-3, 5, -2.3f + 0.11f * float(keep), 5.9f - 0.07f * float(keep), 1 / (1.2f * 1.2f),
+                       keep % 2 ? 1.0f : -1.0f, 1 + keep % 4, 1 + keep / 4};
+    std::vector<float> fast(pitch * kStampSide, 0.25f), reference = fast;
+    splatStamp(fast.data(), pitch, g);
+    splatStampScalar(reference.data(), pitch, g);
+    for (std::size_t i = 0; i < fast.size(); ++i) ASSERT_NEAR(fast[i], reference[i], 1e-6f) << keep << ", " << i;
+  }
 }
 
 TEST(GrainKernel, StatisticsOfFilmLikeGrain) {
