@@ -8,6 +8,7 @@
 #include "platform/image/engine/Nodes.h"
 #include "platform/image/filters/BuiltInFilters.h"
 #include "platform/image/filters/SimpleFilter.h"
+#include "platform/image/filters/WeightedRows.h"
 
 namespace img::filters {
 
@@ -215,14 +216,10 @@ void reduceInto(const engine::Node& input, int f, const ReductionTaps& t, engine
         std::copy(acc, acc + 4, o);
       }
     }
+    std::vector<const float*> rows(taps);
     for (std::int64_t j = band.y; j < band.maxY(); ++j) {
-      float* o = reduced.row(j);
-      std::fill(o, o + band.width * 4, 0.0f);
-      for (std::size_t k = 0; k < taps; ++k) {
-        const float* in = across.row(j * f + t.first + std::int64_t(k));
-        const float w = t.weights[k];
-        for (std::int64_t i = 0; i < band.width * 4; ++i) o[i] += w * in[i];
-      }
+      for (std::size_t k = 0; k < taps; ++k) rows[k] = across.row(j * f + t.first + std::int64_t(k));
+      weightedRows(rows.data(), t.weights.data(), taps, reduced.row(j), std::size_t(band.width) * 4);
     }
   });
 }
@@ -266,12 +263,9 @@ void enlargeInto(const Buffer& reduced, int f, Buffer& out) {
   for (std::int64_t y = region.y; y < region.maxY(); ++y) {
     const double v = position(y), j0 = std::floor(v);
     const std::array<float, 4> w = cubicWeights(float(v - j0));
-    const float* r0 = across.row(std::int64_t(j0) - 1);
-    const float* r1 = across.row(std::int64_t(j0));
-    const float* r2 = across.row(std::int64_t(j0) + 1);
-    const float* r3 = across.row(std::int64_t(j0) + 2);
-    float* o = out.row(y);
-    for (std::size_t i = 0; i < floats; ++i) o[i] = w[0] * r0[i] + w[1] * r1[i] + w[2] * r2[i] + w[3] * r3[i];
+    const float* rows[4];
+    for (int k = 0; k < 4; ++k) rows[k] = across.row(std::int64_t(j0) - 1 + k);
+    weightedRows(rows, w.data(), 4, out.row(y), floats);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/image/engine/Nodes.h"
 #include "platform/image/filters/BuiltInFilters.h"
 #include "platform/image/filters/SimpleFilter.h"
+#include "platform/image/filters/WeightedRows.h"
 
 namespace img::filters {
 
@@ -169,17 +170,14 @@ std::shared_ptr<Filter> makeLanczosScaleTransform() {
                   o += 4;
                 }
               }
+              std::vector<const float*> taps;
               for (std::int64_t y = region.y; y < region.maxY(); ++y) {
                 Taps outside;
                 const Taps* t = down->find(y);
                 if (!t) t = &(outside = down->at(y));
-                float* o = out.row(y);
-                std::fill(o, o + region.width * 4, 0.0f);
-                for (std::size_t k = 0; k < t->weights.size(); ++k) {
-                  const float* s = rows.row(t->first + std::int64_t(k));
-                  const float w = t->weights[k];
-                  for (std::int64_t i = 0; i < region.width * 4; ++i) o[i] += w * s[i];
-                }
+                taps.clear();
+                for (std::size_t k = 0; k < t->weights.size(); ++k) taps.push_back(rows.row(t->first + std::int64_t(k)));
+                weightedRows(taps.data(), t->weights.data(), taps.size(), out.row(y), std::size_t(region.width) * 4);
               }
             }));
       });

@@ -11,6 +11,7 @@
 #include "platform/image/filters/ColorKernels.h"
 #include "platform/image/filters/GaussianBlur.h"
 #include "platform/image/filters/ToneCurve.h"
+#include "platform/image/filters/WeightedRows.h"
 
 using namespace img::filters;
 
@@ -122,6 +123,18 @@ TEST(FastPaths, PixelConversionsMatchTheirReferences) {
     img::engine::encodeDeviceRow8(pixels.data(), kPixels, bgra, a.data());
     img::engine::encodeDeviceRow8Scalar(pixels.data(), kPixels, bgra, b.data());
     for (std::size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::abs(int(a[i]) - int(b[i])), 1) << "encode byte " << i;
+  }
+}
+
+TEST(FastPaths, WeightedRowsMatchTheirReference) {
+  const std::vector<float> a = randomPixels(21), b = randomPixels(22), c = randomPixels(23);
+  const float* rows[] = {a.data(), b.data(), c.data()};
+  const float weights[] = {-0.1f, 0.7f, 0.4f};
+  for (std::size_t taps : {1, 3}) {
+    std::vector<float> fast(a.size() - 3), reference(a.size() - 3);  // a count that leaves a tail
+    img::filters::weightedRows(rows, weights, taps, fast.data(), fast.size());
+    img::filters::weightedRowsScalar(rows, weights, taps, reference.data(), reference.size());
+    expectSame(fast, reference, "weighted rows");
   }
 }
 
