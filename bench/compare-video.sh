@@ -4,8 +4,8 @@
 # a .cube, noise, vignette), in the same run on the same machine:
 #   - the look alone, without encoding (Orvane: orvane-video-look-bench; ffmpeg: the
 #     filters into the null muxer); both include decoding the clip;
-#   - the whole export with the same encoder settings (H.264 at the clip's video rate plus
-#     128 kbit/s, AAC 128 kbit/s 44.1 kHz stereo): orvane-cli render-video --code 400.
+#   - the whole export with the same encoder settings (H.264 4:2:0 at the clip's video rate
+#     plus 128 kbit/s, AAC 128 kbit/s 44.1 kHz stereo): orvane-cli render-video --code 400.
 # Exits 1 when a target is missed: the look at 60 frames per second or more and at least
 # 4x ffmpeg's filter rate; the export at least as fast as ffmpeg's.
 set -eu
@@ -33,7 +33,8 @@ echo "10-second 1080p30 clip, typical look ($(nproc) cores)"
 ffmpeg_look=$(seconds "ffmpeg -v error -i '$WORK/clip.mp4' -vf '$FILTERS' -f null -")
 orvane_look=$("$LOOK" "$WORK/clip.mp4" | awk '/^decode\+look/ {print $2}')
 orvane_look_alone=$("$LOOK" "$WORK/clip.mp4" | awk '/^look/ {print $2}')
-ffmpeg_export=$(seconds "ffmpeg -v error -y -i '$WORK/clip.mp4' -vf '$FILTERS' -c:v libx264 -b:v $RATE -c:a aac -b:a 128k -ar 44100 -ac 2 '$WORK/ffmpeg.mov'")
+# 4:2:0 as Orvane writes it: left to itself, ffmpeg would encode lut3d's RGB output as 4:4:4.
+ffmpeg_export=$(seconds "ffmpeg -v error -y -i '$WORK/clip.mp4' -vf '$FILTERS' -c:v libx264 -b:v $RATE -pix_fmt yuv420p -c:a aac -b:a 128k -ar 44100 -ac 2 '$WORK/ffmpeg.mov'")
 orvane_export=$(seconds "'$CLI' render-video '$WORK/clip.mp4' '$WORK/orvane.mov' --code 400 --film '$FILM' --set STRENGTH=80 --set GRAIN=40 --set FADE=30 --set VIGNETTE=40")
 ffmpeg_fps=$(awk "BEGIN { printf \"%.1f\", 300 / $ffmpeg_look }")
 printf '%-40s %8s fps\n' "ffmpeg filters, decoding included" "$ffmpeg_fps" "orvane look, decoding included" "$orvane_look" \
