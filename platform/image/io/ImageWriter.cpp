@@ -59,9 +59,17 @@ void jpegError(j_common_ptr info) {
   std::longjmp(e->jump, 1);
 }
 
-// The libjpeg part alone, so that nothing with a destructor lives across its setjmp.
-bool compressJpeg(const Bitmap& rgba, const std::uint8_t* profile, unsigned profileLength, int quality,
-                  std::FILE* file, char* message) {
+// Where the encoder takes its rows from, top to bottom: nullptr (and a reason in
+// `message`) when no row can come.
+struct JpegRows {
+  virtual ~JpegRows() = default;
+  virtual const std::uint8_t* next(char* message) = 0;
+};
+
+// The libjpeg part alone, so that nothing with a destructor lives across its setjmp: the
+// row source lives in the caller's frame.
+bool compressJpeg(int width, int height, JpegRows& rows, const std::uint8_t* profile, unsigned profileLength,
+                  int quality, std::FILE* file, char* message) {
   jpeg_compress_struct jpeg{};
   JpegErrors errors{};
   jpeg.err = jpeg_std_error(&errors.base);
@@ -73,8 +81,8 @@ bool compressJpeg(const Bitmap& rgba, const std::uint8_t* profile, unsigned prof
   }
   jpeg_create_compress(&jpeg);
   jpeg_stdio_dest(&jpeg, file);
-  jpeg.image_width = JDIMENSION(rgba.width());
-  jpeg.image_height = JDIMENSION(rgba.height());
+  jpeg.image_width = JDIMENSION(width);
+  jpeg.image_height = JDIMENSION(height);
   jpeg.input_components = 4;
   jpeg.in_color_space = JCS_EXT_RGBA;
   jpeg_set_defaults(&jpeg);
@@ -82,13 +90,24 @@ bool compressJpeg(const Bitmap& rgba, const std::uint8_t* profile, unsigned prof
   jpeg_start_compress(&jpeg, TRUE);
   jpeg_write_icc_profile(&jpeg, profile, profileLength);
   while (jpeg.next_scanline < jpeg.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgba.row(int(jpeg.next_scanline)));
+    JSAMPROW row = const_cast<JSAMPROW>(rows.next(message));
+    if (!row) {
+      jpeg_destroy_compress(&jpeg);
+      return false;
+    }
     jpeg_write_scanlines(&jpeg, &row, 1);
   }
   jpeg_finish_compress(&jpeg);
   jpeg_destroy_compress(&jpeg);
   return true;
 }
+
+struct BitmapRows final : JpegRows {
+  explicit BitmapRows(const Bitmap& b) : bitmap(b) {}
+  const std::uint8_t* next(char*) override { return bitmap.row(y++); }
+  const Bitmap& bitmap;
+  int y = 0;
+};
 
 // Bands on their way from the renderer to the encoder: at most two wait, so the renderer
 // stays a band or two ahead and memory stays a few bands.
@@ -131,54 +150,27 @@ class BandQueue {
   bool closed_ = false, stopped_ = false;
 };
 
-// What the encoder thread works on; lives outside compressJpegBands so that nothing with a
-// destructor is in that function's frame when libjpeg jumps back to it.
-struct BandInput {
-  BandQueue& queue;
-  Bitmap band;
-  int row = 0;  // next row of `band`
-};
-
-bool compressJpegBands(int width, int height, BandInput& input, const std::uint8_t* profile, unsigned profileLength,
-                       int quality, std::FILE* file, char* message) {
-  jpeg_compress_struct jpeg{};
-  JpegErrors errors{};
-  jpeg.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = jpegError;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_compress(&jpeg);
-    std::memcpy(message, errors.message, JMSG_LENGTH_MAX);
-    return false;
-  }
-  jpeg_create_compress(&jpeg);
-  jpeg_stdio_dest(&jpeg, file);
-  jpeg.image_width = JDIMENSION(width);
-  jpeg.image_height = JDIMENSION(height);
-  jpeg.input_components = 4;
-  jpeg.in_color_space = JCS_EXT_RGBA;
-  jpeg_set_defaults(&jpeg);
-  jpeg_set_quality(&jpeg, quality, TRUE);
-  jpeg_start_compress(&jpeg, TRUE);
-  jpeg_write_icc_profile(&jpeg, profile, profileLength);
-  while (jpeg.next_scanline < jpeg.image_height) {
-    if (input.band.empty() || input.row == input.band.height()) {
-      input.band = input.queue.pop();
-      input.row = 0;
-      if (input.band.empty() || input.band.width() != width || input.band.format() != PixelFormat::RGBA8 ||
-          input.band.colorSpace() != ColorSpace::SRGB) {
+// The rows of the bands as they arrive.
+struct BandRows final : JpegRows {
+  BandRows(BandQueue& q, int w) : queue(q), width(w) {}
+  const std::uint8_t* next(char* message) override {
+    if (band.empty() || row == band.height()) {
+      band = queue.pop();
+      row = 0;
+      if (band.empty() || band.width() != width || band.format() != PixelFormat::RGBA8 ||
+          band.colorSpace() != ColorSpace::SRGB) {
         std::snprintf(message, JMSG_LENGTH_MAX, "%s",
-                      input.band.empty() ? "the picture ended early" : "a band is not 8-bit sRGB of the picture's width");
-        jpeg_destroy_compress(&jpeg);
-        return false;
+                      band.empty() ? "the picture ended early" : "a band is not 8-bit sRGB of the picture's width");
+        return nullptr;
       }
     }
-    JSAMPROW row = const_cast<JSAMPROW>(input.band.row(input.row++));
-    jpeg_write_scanlines(&jpeg, &row, 1);
+    return band.row(row++);
   }
-  jpeg_finish_compress(&jpeg);
-  jpeg_destroy_compress(&jpeg);
-  return true;
-}
+  BandQueue& queue;
+  int width;
+  Bitmap band;
+  int row = 0;
+};
 
 // JPEG has no alpha: the picture is laid on black, as its premultiplied colour already is.
 bool writeJpeg(const Bitmap& bitmap, std::FILE* file, double quality, std::string* error) {
@@ -191,8 +183,9 @@ bool writeJpeg(const Bitmap& bitmap, std::FILE* file, double quality, std::strin
   }
   const std::vector<std::uint8_t> profile = codecs::srgbProfile();
   char message[JMSG_LENGTH_MAX] = {};
-  if (!compressJpeg(rgba, profile.data(), unsigned(profile.size()), int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)),
-                    file, message))
+  BitmapRows rows(rgba);
+  if (!compressJpeg(rgba.width(), rgba.height(), rows, profile.data(), unsigned(profile.size()),
+                    int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)), file, message))
     return fail(error, std::string("JPEG: ") + message);
   return true;
 }
@@ -302,11 +295,11 @@ bool writeJpegBands(int width, int height, const BandProducer& produce, const st
   const std::vector<std::uint8_t> profile = codecs::srgbProfile();
   const int quality = int(std::lround(std::clamp(options.quality, 0.0, 1.0) * 100));
   BandQueue queue;
-  BandInput input{queue, {}, 0};
+  BandRows rows(queue, width);
   char message[JMSG_LENGTH_MAX] = {};
   bool encoded = false;
   std::thread encoder([&] {
-    encoded = compressJpegBands(width, height, input, profile.data(), unsigned(profile.size()), quality, out, message);
+    encoded = compressJpeg(width, height, rows, profile.data(), unsigned(profile.size()), quality, out, message);
     queue.stop();
   });
   std::string produceError;
