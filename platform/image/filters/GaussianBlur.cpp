@@ -243,21 +243,15 @@ void enlargeInto(const Buffer& reduced, int f, Buffer& out) {
   const std::int64_t firstRow = std::int64_t(std::floor(position(region.y))) - 1;
   const std::int64_t lastRow = std::int64_t(std::floor(position(region.maxY() - 1))) + 2;
   Buffer across({region.x, firstRow, region.width, lastRow - firstRow + 1});
-  std::vector<std::int64_t> first(std::size_t(region.width));
-  std::vector<std::array<float, 4>> weights(std::size_t(region.width));
-  for (std::int64_t x = region.x; x < region.maxX(); ++x) {
-    const double u = position(x), i0 = std::floor(u);
-    first[std::size_t(x - region.x)] = std::int64_t(i0) - 1 - small.x;
-    weights[std::size_t(x - region.x)] = cubicWeights(float(u - i0));
-  }
-  for (std::int64_t j = firstRow; j <= lastRow; ++j) {
-    const float* in = reduced.row(j);
-    float* o = across.row(j);
-    for (std::size_t x = 0; x < first.size(); ++x, o += 4) {
-      const float* a = in + first[x] * 4;
-      const std::array<float, 4>& w = weights[x];
-      for (int c = 0; c < 4; ++c) o[c] = w[0] * a[c] + w[1] * a[4 + c] + w[2] * a[8 + c] + w[3] * a[12 + c];
-    }
+  // Outputs f apart share their weights (their positions on the reduced grid differ by
+  // whole pixels): one pass per phase.
+  for (std::int64_t phase = 0; phase < f && phase < region.width; ++phase) {
+    const double u = position(region.x + phase), i0 = std::floor(u);
+    const std::array<float, 4> w = cubicWeights(float(u - i0));
+    const std::int64_t first = std::int64_t(i0) - 1 - small.x;
+    const std::size_t count = std::size_t((region.width - phase + f - 1) / f);
+    for (std::int64_t j = firstRow; j <= lastRow; ++j)
+      fourTapsAcross(reduced.row(j) + first * 4, w.data(), count, across.row(j) + phase * 4, std::size_t(f));
   }
   const std::size_t floats = std::size_t(region.width) * 4;
   for (std::int64_t y = region.y; y < region.maxY(); ++y) {

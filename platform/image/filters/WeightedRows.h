@@ -11,4 +11,10 @@ void weightedRows(const float* const* rows, const float* weights, std::size_t ta
 void weightedRowsScalar(const float* const* rows, const float* weights, std::size_t taps, float* out,
                         std::size_t count);
 
+// Four-tap resampling of RGBA pixels along a row, one output every `stride` pixels:
+// out[m · stride] = sum over k of weights[k] · in[m + k], for m below `count` (pixels of
+// four floats). An enlargement by a whole factor f has one such pass per phase.
+void fourTapsAcross(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride);
+void fourTapsAcrossScalar(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride);
+
 }  // namespace img::filters

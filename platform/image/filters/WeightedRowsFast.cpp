@@ -26,12 +26,60 @@ void WeightedRows(const float* const* rows, const float* weights, std::size_t ta
   }
 }
 
+#if HWY_TARGET != HWY_SCALAR
+// Four-float pixels [first, first + lanes / 4) of a vector stored `stride` pixels apart.
+template <class D>
+HWY_INLINE void StorePixelsApart(D d, hn::Vec<D> v, float* out, std::size_t stride) {
+  if constexpr (hn::MaxLanes(D()) <= 4) {
+    hn::StoreU(v, d, out);
+  } else {
+    const hn::Half<D> dh;
+    StorePixelsApart(dh, hn::LowerHalf(dh, v), out, stride);
+    StorePixelsApart(dh, hn::UpperHalf(dh, v), out + stride * 4 * (hn::MaxLanes(dh) / 4), stride);
+  }
+}
+#endif
+
+void FourTapsAcross(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride) {
+  std::size_t m = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const hn::ScalableTag<float> d;
+  const std::size_t pixels = hn::Lanes(d) / 4;  // outputs per vector
+  if (pixels >= 1 && hn::MaxLanes(d) % 4 == 0) {
+    const auto w0 = hn::Set(d, weights[0]), w1 = hn::Set(d, weights[1]), w2 = hn::Set(d, weights[2]),
+               w3 = hn::Set(d, weights[3]);
+    for (; m + pixels <= count; m += pixels) {
+      const float* p = in + 4 * m;
+      auto acc = hn::Mul(w0, hn::LoadU(d, p));
+      acc = hn::MulAdd(w1, hn::LoadU(d, p + 4), acc);
+      acc = hn::MulAdd(w2, hn::LoadU(d, p + 8), acc);
+      acc = hn::MulAdd(w3, hn::LoadU(d, p + 12), acc);
+      StorePixelsApart(d, acc, out + m * stride * 4, stride);
+    }
+  }
+#endif
+  fourTapsAcrossScalar(in + 4 * m, weights, count - m, out + m * stride * 4, stride);
+}
+
 }  // namespace img::filters::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace img::filters {
 HWY_EXPORT(WeightedRows);
+HWY_EXPORT(FourTapsAcross);
+
+void fourTapsAcross(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride) {
+  HWY_DYNAMIC_DISPATCH(FourTapsAcross)(in, weights, count, out, stride);
+}
+
+void fourTapsAcrossScalar(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride) {
+  for (std::size_t m = 0; m < count; ++m) {
+    const float* p = in + 4 * m;
+    float* o = out + m * stride * 4;
+    for (int c = 0; c < 4; ++c) o[c] = weights[0] * p[c] + weights[1] * p[4 + c] + weights[2] * p[8 + c] + weights[3] * p[12 + c];
+  }
+}
 
 void weightedRows(const float* const* rows, const float* weights, std::size_t taps, float* out, std::size_t count) {
   HWY_DYNAMIC_DISPATCH(WeightedRows)(rows, weights, taps, out, count);

@@ -136,6 +136,14 @@ TEST(FastPaths, WeightedRowsMatchTheirReference) {
     img::filters::weightedRowsScalar(rows, weights, taps, reference.data(), reference.size());
     expectSame(fast, reference, "weighted rows");
   }
+  for (std::size_t stride : {1, 3, 8}) {  // every vector width's groups and a tail
+    const std::size_t count = 37;
+    std::vector<float> fast(count * stride * 4, 0.5f), reference = fast;
+    const float four[] = {0.1f, -0.2f, 0.9f, 0.2f};
+    img::filters::fourTapsAcross(b.data(), four, count, fast.data(), stride);
+    img::filters::fourTapsAcrossScalar(b.data(), four, count, reference.data(), stride);
+    expectSame(fast, reference, "four taps across");
+  }
 }
 
 TEST(FastPaths, BlurKernelsMatchTheirReferences) {
