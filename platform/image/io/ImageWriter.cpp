@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -303,7 +304,12 @@ bool writeJpegBands(int width, int height, const BandProducer& produce, const st
     queue.stop();
   });
   std::string produceError;
-  const bool produced = produce([&](Bitmap band, int) { return queue.push(std::move(band)); }, &produceError);
+  bool produced = false;
+  try {
+    produced = produce([&](Bitmap band, int) { return queue.push(std::move(band)); }, &produceError);
+  } catch (const std::exception& e) {  // out of memory, say: the encoder must still be let go
+    produceError = e.what();
+  }
   queue.close();
   encoder.join();
   bool ok = (std::fclose(out) == 0) && encoded && produced;

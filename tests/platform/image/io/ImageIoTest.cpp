@@ -156,6 +156,13 @@ TEST(ImageFiles, JpegWrittenInBandsAsItRenders) {
       },
       "stopped.jpg");
   EXPECT_EQ(stopped, "the film could not be read");
+  const std::string thrown = fails(
+      [&](const img::Context::BandDelivery& deliver, std::string*) -> bool {
+        deliver(picture, 0);
+        throw std::bad_alloc();
+      },
+      "thrown.jpg");
+  EXPECT_FALSE(thrown.empty());
   const std::string shortPicture =
       fails([&](const img::Context::BandDelivery& deliver, std::string*) { return deliver(gradient(70, 10, false), 0); },
             "short.jpg");
