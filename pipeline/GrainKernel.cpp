@@ -128,26 +128,21 @@ void texelColour(const float sums[4], bool mono, float rgb[3]) {
 
 namespace {
 
-// std::floor and std::ceil for values in int range, by truncation: exact, without a
-// library call on the baseline instruction set.
+// std::floor for values in int range, by truncation: exact, without a library call on
+// the baseline instruction set.
 inline std::int64_t floorExact(float v) {
   const auto t = std::int64_t(v);
   return t - (float(t) > v ? 1 : 0);
 }
-inline std::int64_t ceilExact(float v) {
-  const auto t = std::int64_t(v);
-  return t + (float(t) < v ? 1 : 0);
-}
 
 // Planes of sums, one per field, for the texels [x0, x0 + width) x [y0, y0 + height). Rows
-// and columns run kStamp - 1 past the tile so a fixed-size stamp never leaves the plane.
-constexpr int kStamp = kStampSide;  // texels a side of the stamp for grains up to kStampRadius
-constexpr float kStampRadius = 1.5f;
+// and columns run kStampSide - 1 past the tile so a fixed-size stamp never leaves the plane.
+constexpr float kStampRadius = 1.5f;  // the largest grain a kStampSide stamp covers
 struct SumPlanes {
   std::int64_t x0, y0, width, height, pitch, rows;
   std::vector<float> sums;
   SumPlanes(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
-      : x0(x), y0(y), width(w), height(h), pitch(w + kStamp), rows(h + kStamp),
+      : x0(x), y0(y), width(w), height(h), pitch(w + kStampSide), rows(h + kStampSide),
         sums(std::size_t(pitch * rows) * 4, 0.0f) {}
   float* at(int field, std::int64_t tx, std::int64_t ty) {
     return &sums[std::size_t(field * pitch * rows + (ty - y0) * pitch + (tx - x0))];
@@ -161,24 +156,24 @@ inline float splatValue(float dx, float dySquared, float inverseR2, float sign) 
   return sign * q * q;
 }
 
-// The texels of [tx0, tx1] x [ty0, ty1] whose centres lie within the grain.
-void splatLargeGrain(SumPlanes& planes, int field, const Grain& g, std::int64_t tx0, std::int64_t tx1,
-                     std::int64_t ty0, std::int64_t ty1) {
-  const std::int64_t gx0 = std::max(tx0, ceilExact(g.cx - g.r - 0.5f));
-  const std::int64_t gx1 = std::min(tx1, floorExact(g.cx + g.r - 0.5f));
-  const std::int64_t gy0 = std::max(ty0, ceilExact(g.cy - g.r - 0.5f));
-  const std::int64_t gy1 = std::min(ty1, floorExact(g.cy + g.r - 0.5f));
+// The texels of [tx0, tx1] x [ty0, ty1] whose centres lie within the grain in `slot`.
+void splatLargeGrain(SumPlanes& planes, int field, const CellRow& row, std::size_t slot, std::int64_t tx0,
+                     std::int64_t tx1, std::int64_t ty0, std::int64_t ty1) {
+  const float cx = row.cx[slot], cy = row.cy[slot], r = row.r[slot];
+  const std::int64_t gx0 = std::max<std::int64_t>(tx0, row.startX[slot]);
+  const std::int64_t gx1 = std::min(tx1, floorExact(cx + r - 0.5f));
+  const std::int64_t gy0 = std::max<std::int64_t>(ty0, row.startY[slot]);
+  const std::int64_t gy1 = std::min(ty1, floorExact(cy + r - 0.5f));
   if (gx0 > gx1 || gy0 > gy1) return;
-  const float inverseR2 = 1.0f / (g.r * g.r);
   for (std::int64_t ty = gy0; ty <= gy1; ++ty) {
-    const float dy = float(ty) + 0.5f - g.cy;
-    float* row = planes.at(field, gx0, ty);
+    const float dy = float(ty) + 0.5f - cy;
+    float* p = planes.at(field, gx0, ty);
     for (std::int64_t tx = gx0; tx <= gx1; ++tx)
-      row[tx - gx0] += splatValue(float(tx) + 0.5f - g.cx, dy * dy, inverseR2, g.sign);
+      p[tx - gx0] += splatValue(float(tx) + 0.5f - cx, dy * dy, row.inverseR2[slot], row.sign[slot]);
   }
 }
 
-// A grain of radius up to kStampRadius covers at most kStamp texel centres a side, so a
+// A grain of radius up to kStampRadius covers at most kStampSide texel centres a side, so a
 // fixed stamp from its first texel does, with no data-dependent loop: lanes outside the
 // clip add an exact zero.
 void splatSmallGrain(SumPlanes& planes, int field, const CellRow& row, std::size_t slot, std::int64_t tx0,
@@ -192,8 +187,8 @@ void splatSmallGrain(SumPlanes& planes, int field, const CellRow& row, std::size
                          row.cy[slot],
                          row.inverseR2[slot],
                          row.sign[slot],
-                         int(std::min<std::int64_t>(tx1 - sx + 1, kStamp)),
-                         int(std::min<std::int64_t>(ty1 - sy + 1, kStamp))};
+                         int(std::min<std::int64_t>(tx1 - sx + 1, kStampSide)),
+                         int(std::min<std::int64_t>(ty1 - sy + 1, kStampSide))};
   splatStamp(planes.at(field, sx, sy), std::size_t(planes.pitch), stamp);
 }
 
@@ -221,7 +216,7 @@ void splatCell(SumPlanes& planes, int field, const CellRow& row, std::size_t c, 
     if (row.r[slot] <= kStampRadius)
       splatSmallGrain(planes, field, row, slot, tx0, tx1, ty0, ty1);
     else
-      splatLargeGrain(planes, field, {row.cx[slot], row.cy[slot], row.r[slot], row.sign[slot]}, tx0, tx1, ty0, ty1);
+      splatLargeGrain(planes, field, row, slot, tx0, tx1, ty0, ty1);
   }
 }
 
