@@ -49,16 +49,25 @@ void giveBack(void* memory, std::size_t bytes) {
     KeptBlocks& k = kept();
     std::lock_guard lock(k.mutex);
     if (k.blocks.size() == kMaxKeptBlocks) {
-      munmap(k.blocks.front().memory, k.blocks.front().bytes);
+      unmapPictureMemory(k.blocks.front().memory, k.blocks.front().bytes);
       k.blocks.erase(k.blocks.begin());
     }
     k.blocks.push_back({memory, bytes});
     return;
   }
-  munmap(memory, bytes);
+  unmapPictureMemory(memory, bytes);
 }
 
 }  // namespace
+
+void* mapPictureMemory(std::size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  madvise(p, bytes, MADV_HUGEPAGE);  // a hint; fine when the kernel declines
+  return p;
+}
+
+void unmapPictureMemory(void* memory, std::size_t bytes) { munmap(memory, bytes); }
 
 void keepFreedPictureMemory() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -68,13 +77,11 @@ void keepFreedPictureMemory() {
 std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes) {
   if (bytes >= kLargeBlock) {
     void* p = takeKept(bytes);
-    if (p) {
+    if (p)
       std::memset(p, 0, bytes);
-    } else {
-      p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p != MAP_FAILED) madvise(p, bytes, MADV_HUGEPAGE);  // a hint; fine when the kernel declines
-    }
-    if (p != MAP_FAILED)
+    else
+      p = mapPictureMemory(bytes);
+    if (p)
       return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p), [bytes](std::uint8_t* q) { giveBack(q, bytes); });
   }
   return std::shared_ptr<std::uint8_t[]>(new std::uint8_t[bytes == 0 ? 1 : bytes]());

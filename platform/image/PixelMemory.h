@@ -14,6 +14,12 @@ namespace img {
 // Keeps such blocks in the heap and freed memory in the process for the next one.
 void keepFreedPictureMemory();
 
+// `bytes` of zeroed memory straight from the system, in huge pages where the kernel offers
+// them (hundreds of megabytes in 4 KiB pages cost a page fault each); nullptr when refused.
+// Given back with unmapPictureMemory.
+void* mapPictureMemory(std::size_t bytes);
+void unmapPictureMemory(void* memory, std::size_t bytes);
+
 // `bytes` of zeroed memory, aligned for any pixel type.
 std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes);
 

@@ -1,6 +1,6 @@
 #include "platform/image/engine/Buffer.h"
 
-#include <sys/mman.h>
+#include "platform/image/PixelMemory.h"
 
 #include <algorithm>
 #include <mutex>
@@ -24,17 +24,12 @@ struct Pool {
   std::vector<Block> free;
 };
 
-// A whole rasterised image straight from the system, in huge pages where the kernel
-// offers them: hundreds of megabytes in 4 KiB pages cost a page fault each, and in a
-// virtual machine those faults took a fifth of a full-resolution render.
+// A whole rasterised image straight from the system (mapPictureMemory).
 class MappedBlock {
  public:
-  explicit MappedBlock(std::size_t floats) : floats_(floats) {
-    const std::size_t bytes = floats * sizeof(float);
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    madvise(p, bytes, MADV_HUGEPAGE);  // a hint; fine when the kernel declines
-    memory_ = static_cast<float*>(p);
+  explicit MappedBlock(std::size_t floats)
+      : memory_(static_cast<float*>(mapPictureMemory(floats * sizeof(float)))), floats_(floats) {
+    if (!memory_) throw std::bad_alloc();
   }
   MappedBlock(MappedBlock&& other) noexcept
       : memory_(std::exchange(other.memory_, nullptr)), floats_(std::exchange(other.floats_, 0)) {}
@@ -44,7 +39,7 @@ class MappedBlock {
     return *this;
   }
   ~MappedBlock() {
-    if (memory_) munmap(memory_, floats_ * sizeof(float));
+    if (memory_) unmapPictureMemory(memory_, floats_ * sizeof(float));
   }
   float* release() { return std::exchange(memory_, nullptr); }
   std::size_t floats() const { return floats_; }
