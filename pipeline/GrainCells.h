@@ -32,31 +32,46 @@ const float* radiusTable();
 // The grains of the row of cells j, columns firstColumn + c for the column hashes given,
 // drawn at once: count[c] grains for column c; grain n of it at slot n * columns + c, with
 // its centre, radius, sign, 1 / r² and the first texel whose centre may lie in it
-// (ceil(centre - r - 0.5) across and down).
+// (ceil(centre - r - 0.5) across and down). The slots of the grains larger than
+// kSmallGrainRadius are listed in large[0, largeCount).
+// Vector code may read kReadPast entries past the columns: counts there stay 0.
+constexpr float kSmallGrainRadius = 1.5f;
 struct CellRow {
+  static constexpr std::size_t kReadPast = 16;
   std::size_t columns = 0;
   std::vector<std::int32_t> count;
   std::vector<float> cx, cy, r, sign, inverseR2;
   std::vector<std::int32_t> startX, startY;
+  std::vector<std::int32_t> large;
+  std::size_t largeCount = 0;
   void resize(std::size_t n);
 };
 
 void drawCellRow(const std::uint32_t* columnHashes, std::int32_t firstColumn, std::int32_t j, CellRow& row);
-// Columns [first, row.columns) only.
+// Columns [first, row.columns) only; from a first column past 0 the large grains are added
+// to those listed.
 void drawCellRowScalar(const std::uint32_t* columnHashes, std::int32_t firstColumn, std::int32_t j, CellRow& row,
                        std::size_t first = 0);
 
-// A grain small enough for a fixed stamp of kStampSide x kStampSide texels starting at
-// texel (sx, sy), the texels past keepColumns and keepRows left out (they lie beyond the
-// clip); adds sign · (1 - d²/r²)² (0 outside the disc) into the rows of `pitch` floats
-// from `at`, which is texel (sx, sy) and has the whole stamp in its plane.
-constexpr int kStampSide = 4;
-struct StampGrain {
-  std::int64_t sx, sy;
-  float cx, cy, inverseR2, sign;
-  int keepColumns, keepRows;
-};
-void splatStamp(float* at, std::size_t pitch, const StampGrain& grain);
-void splatStampScalar(float* at, std::size_t pitch, const StampGrain& grain);
+// Adds the grains of radius up to kSmallGrainRadius of the drawn row of cells j into a
+// plane of sums. Such a grain of column c covers texel centres only in the columns
+// c - 2 ... c + 1 and the rows j - 2 ... j + 1, so it is evaluated over that whole window
+// (an exact ±0 outside its disc) and never clipped. `plane` is texel (firstColumn - 2,
+// j - 2), in rows of `pitch` (at least row.columns + kSmallGrainWindow) floats. The sums
+// are whole for the texels firstColumn + 1 ... firstColumn + row.columns - 2, whose four
+// columns were all drawn; the texels beyond may be left part-summed. row.columns is a
+// whole number of vectors (a multiple of 16). A texel's grains are summed by slot, then
+// column, and the sum added to the plane once, so its value does not depend on where the
+// row starts.
+constexpr int kSmallGrainWindow = 4;
+void splatSmallGrains(const CellRow& row, std::int32_t firstColumn, std::int32_t j, float* plane, std::size_t pitch);
+// The same grains added one at a time, each over its whole window.
+void splatSmallGrainsScalar(const CellRow& row, std::int32_t firstColumn, std::int32_t j, float* plane,
+                            std::size_t pitch);
+
+// A row of RGBA texels (alpha 1) from the fields' sums, by texelColour(): sums[field]
+// holds `width` sums; only sums[kMonoField] is read when `mono`.
+void texelRow(const float* const sums[4], bool mono, float* rgba, std::size_t width);
+void texelRowScalar(const float* const sums[4], bool mono, float* rgba, std::size_t width, std::size_t first = 0);
 
 }  // namespace orvane::grain

@@ -57,15 +57,18 @@ const float* radiusTable() { return radii().radius.data(); }
 
 void CellRow::resize(std::size_t n) {
   columns = n;
-  count.assign(n, 0);
-  for (auto* v : {&cx, &cy, &r, &sign, &inverseR2}) v->resize(n * kMaxGrains);
+  count.assign(n + kReadPast, 0);
+  for (auto* v : {&cx, &cy, &r, &sign, &inverseR2}) v->resize(n * kMaxGrains + kReadPast);
   startX.resize(n * kMaxGrains);
   startY.resize(n * kMaxGrains);
+  large.resize(n * kMaxGrains + kReadPast);
+  largeCount = 0;
 }
 
 void drawCellRowScalar(const std::uint32_t* columnHashes, std::int32_t firstColumn, std::int32_t j, CellRow& row,
                        std::size_t first) {
   const auto& cumulative = poisson().cumulative;
+  if (first == 0) row.largeCount = 0;
   for (std::size_t c = first; c < row.columns; ++c) {
     const std::uint32_t base = mix(columnHashes[c] + std::uint32_t(j));
     const float u = uniform(mix(base));
@@ -83,6 +86,7 @@ void drawCellRowScalar(const std::uint32_t* columnHashes, std::int32_t firstColu
       row.inverseR2[slot] = 1.0f / (r * r);
       row.startX[slot] = std::int32_t(std::ceil(cx - r - 0.5f));
       row.startY[slot] = std::int32_t(std::ceil(cy - r - 0.5f));
+      if (r > kSmallGrainRadius) row.large[row.largeCount++] = std::int32_t(slot);
     }
   }
 }
@@ -135,17 +139,24 @@ inline std::int64_t floorExact(float v) {
   return t - (float(t) > v ? 1 : 0);
 }
 
-// Planes of sums, one per field, for the texels [x0, x0 + width) x [y0, y0 + height). Rows
-// and columns run kStampSide - 1 past the tile so a fixed-size stamp never leaves the plane.
-constexpr float kStampRadius = 1.5f;  // the largest grain a kStampSide stamp covers
+// Columns are drawn and splatted in vectors of up to this many lanes.
+constexpr std::int64_t kColumnAlignment = 16;
+
+std::int64_t floorToMultiple(std::int64_t v, std::int64_t m) { return (v >= 0 ? v : v - (m - 1)) / m * m; }
+std::int64_t ceilToMultiple(std::int64_t v, std::int64_t m) { return (v + m - 1) / m * m; }
+
+// Planes of sums, one per field, for the texels [x0, x0 + width) x [y0, y0 + height) and
+// a margin around them wide enough for every small grain's window of the cells drawn:
+// columns from firstColumn - 2 on for the `columns` drawn and 4 more, rows from
+// y0 - 2 · kCellReach.
 struct SumPlanes {
-  std::int64_t x0, y0, width, height, pitch, rows;
+  std::int64_t left, bottom, pitch, rows;
   std::vector<float> sums;
-  SumPlanes(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
-      : x0(x), y0(y), width(w), height(h), pitch(w + kStampSide), rows(h + kStampSide),
-        sums(std::size_t(pitch * rows) * 4, 0.0f) {}
+  SumPlanes(std::int64_t firstColumn, std::int64_t y0, std::int64_t columns, std::int64_t height)
+      : left(firstColumn - 2), bottom(y0 - 2 * kCellReach), pitch(columns + kSmallGrainWindow),
+        rows(height + 4 * kCellReach), sums(std::size_t(pitch * rows) * 4, 0.0f) {}
   float* at(int field, std::int64_t tx, std::int64_t ty) {
-    return &sums[std::size_t(field * pitch * rows + (ty - y0) * pitch + (tx - x0))];
+    return &sums[std::size_t(field * pitch * rows + (ty - bottom) * pitch + (tx - left))];
   }
 };
 
@@ -173,61 +184,35 @@ void splatLargeGrain(SumPlanes& planes, int field, const CellRow& row, std::size
   }
 }
 
-// A grain of radius up to kStampRadius covers at most kStampSide texel centres a side, so a
-// fixed stamp from its first texel does, with no data-dependent loop: lanes outside the
-// clip add an exact zero.
-void splatSmallGrain(SumPlanes& planes, int field, const CellRow& row, std::size_t slot, std::int64_t tx0,
-                     std::int64_t tx1, std::int64_t ty0, std::int64_t ty1) {
-  const std::int64_t sx = std::max<std::int64_t>(tx0, row.startX[slot]);
-  const std::int64_t sy = std::max<std::int64_t>(ty0, row.startY[slot]);
-  if (sx > tx1 || sy > ty1) return;  // wholly outside the clip, and the stamp would leave the plane
-  const StampGrain stamp{sx,
-                         sy,
-                         row.cx[slot],
-                         row.cy[slot],
-                         row.inverseR2[slot],
-                         row.sign[slot],
-                         int(std::min<std::int64_t>(tx1 - sx + 1, kStampSide)),
-                         int(std::min<std::int64_t>(ty1 - sy + 1, kStampSide))};
-  splatStamp(planes.at(field, sx, sy), std::size_t(planes.pitch), stamp);
-}
-
 }  // namespace
 
-void splatStampScalar(float* at, std::size_t pitch, const StampGrain& g) {
-  float dx[kStampSide];
-  for (int k = 0; k < kStampSide; ++k) dx[k] = float(g.sx + k) + 0.5f - g.cx;
-  for (int row = 0; row < kStampSide; ++row) {
-    const float dy = float(g.sy + row) + 0.5f - g.cy;
-    float* p = at + std::size_t(row) * pitch;
-    for (int k = 0; k < kStampSide; ++k)
-      if (k < g.keepColumns && row < g.keepRows) p[k] += splatValue(dx[k], dy * dy, g.inverseR2, g.sign);
-  }
+void splatSmallGrainsScalar(const CellRow& row, std::int32_t firstColumn, std::int32_t j, float* plane,
+                            std::size_t pitch) {
+  for (std::size_t c = 0; c < row.columns; ++c)
+    for (int n = 0; n < row.count[c]; ++n) {
+      const std::size_t slot = std::size_t(n) * row.columns + c;
+      if (row.r[slot] > kSmallGrainRadius) continue;
+      for (int dy = 0; dy < kSmallGrainWindow; ++dy) {
+        const float d = float(j - 2 + dy) + 0.5f - row.cy[slot];
+        float* p = plane + std::size_t(dy) * pitch + c;
+        for (int k = 0; k < kSmallGrainWindow; ++k) {
+          const float dx = float(firstColumn + std::int32_t(c) - 2 + k) + 0.5f - row.cx[slot];
+          p[k] += splatValue(dx, d * d, row.inverseR2[slot], row.sign[slot]);
+        }
+      }
+    }
 }
-
-namespace {
-
-// Adds the grains of column c of a drawn row of cells, in cellGrains()'s order, over the
-// texels [tx0, tx1] x [ty0, ty1].
-void splatCell(SumPlanes& planes, int field, const CellRow& row, std::size_t c, std::int64_t tx0, std::int64_t tx1,
-               std::int64_t ty0, std::int64_t ty1) {
-  for (int n = 0; n < row.count[c]; ++n) {
-    const std::size_t slot = std::size_t(n) * row.columns + c;
-    if (row.r[slot] <= kStampRadius)
-      splatSmallGrain(planes, field, row, slot, tx0, tx1, ty0, ty1);
-    else
-      splatLargeGrain(planes, field, row, slot, tx0, tx1, ty0, ty1);
-  }
-}
-
-}  // namespace
 
 void fillGrainTile(float* out, std::size_t stride, std::int64_t x0, std::int64_t y0, std::int64_t width,
                    std::int64_t height, std::uint32_t seed, bool mono) {
-  // Every grain of every cell whose reach covers the tile is splatted once, clipped to the
-  // texels whose cell window holds that cell.
-  SumPlanes planes(x0, y0, width, height);
-  const std::int64_t firstColumn = x0 - kCellReach, columns = width + 2 * kCellReach;
+  // Every grain of every cell whose reach covers the tile is splatted once: small ones over
+  // their whole window, into the planes' margin where it leaves the tile; large ones
+  // clipped to the texels whose cell window holds their cell. The columns run on to a
+  // whole number of vectors from a multiple of kColumnAlignment, so that every tile splits
+  // them alike; those outside the tile's reach only touch the margin.
+  const std::int64_t firstColumn = floorToMultiple(x0 - kCellReach, kColumnAlignment);
+  const std::int64_t columns = ceilToMultiple(x0 + width + kCellReach - firstColumn, kColumnAlignment);
+  SumPlanes planes(firstColumn, y0, columns, height);
   std::vector<std::uint32_t> hashes(static_cast<std::size_t>(columns));
   CellRow row;
   row.resize(std::size_t(columns));
@@ -236,27 +221,28 @@ void fillGrainTile(float* out, std::size_t stride, std::int64_t x0, std::int64_t
       hashes[std::size_t(c)] = columnHash(std::int32_t(firstColumn + c), seed, field);
     for (std::int64_t j = y0 - kCellReach; j < y0 + height + kCellReach; ++j) {
       drawCellRow(hashes.data(), std::int32_t(firstColumn), std::int32_t(j), row);
+      splatSmallGrains(row, std::int32_t(firstColumn), std::int32_t(j), planes.at(field, firstColumn - 2, j - 2),
+                       std::size_t(planes.pitch));
       const std::int64_t ty0 = std::max(y0, j - kCellReach), ty1 = std::min(y0 + height - 1, j + kCellReach);
-      for (std::int64_t c = 0; c < columns; ++c) {
-        const std::int64_t i = firstColumn + c;
+      for (std::size_t g = 0; g < row.largeCount; ++g) {
+        const auto slot = std::size_t(row.large[g]);
+        const std::int64_t i = firstColumn + std::int64_t(slot % row.columns);
         const std::int64_t tx0 = std::max(x0, i - kCellReach), tx1 = std::min(x0 + width - 1, i + kCellReach);
-        splatCell(planes, field, row, std::size_t(c), tx0, tx1, ty0, ty1);
+        splatLargeGrain(planes, field, row, slot, tx0, tx1, ty0, ty1);
       }
     }
   }
-  const float inv = 1.0f / fieldSigma();
-  const float a = std::sqrt(kRho), b = std::sqrt(1 - kRho);
   for (std::int64_t y = y0; y < y0 + height; ++y) {
-    float* row = out + std::size_t(y - y0) * stride;
-    const float* shared = planes.at(kMonoField, x0, y);
-    const float* own[3] = {planes.at(0, x0, y), planes.at(1, x0, y), planes.at(2, x0, y)};
-    for (std::int64_t x = 0; x < width; ++x) {
-      const float s = shared[x] * inv;
-      for (int c = 0; c < 3; ++c)
-        row[4 * x + c] = mono ? std::clamp(0.5f + kSigmaT * s, 0.0f, 1.0f)
-                              : std::clamp(0.5f + kSigmaT * (a * s + b * own[c][x] * inv), 0.0f, 1.0f);
-      row[4 * x + 3] = 1.0f;
-    }
+    const float* sums[4] = {planes.at(0, x0, y), planes.at(1, x0, y), planes.at(2, x0, y), planes.at(kMonoField, x0, y)};
+    texelRow(sums, mono, out + std::size_t(y - y0) * stride, std::size_t(width));
+  }
+}
+
+void texelRowScalar(const float* const sums[4], bool mono, float* rgba, std::size_t width, std::size_t first) {
+  for (std::size_t x = first; x < width; ++x) {
+    const float texel[4] = {mono ? 0 : sums[0][x], mono ? 0 : sums[1][x], mono ? 0 : sums[2][x], sums[kMonoField][x]};
+    texelColour(texel, mono, rgba + 4 * x);
+    rgba[4 * x + 3] = 1.0f;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "pipeline/GrainCells.h"
 
@@ -40,6 +41,8 @@ void DrawCellRow(const std::uint32_t* columnHashes, std::int32_t firstColumn, st
   const float* radius = radiusTable();
   const auto half = hn::Set(df, 0.5f), one = hn::Set(df, 1.0f);
   const auto cellY = hn::Set(df, float(j));
+  const auto small = hn::Set(df, kSmallGrainRadius);
+  row.largeCount = 0;
   std::size_t c = 0;
   for (; c + lanes <= columns; c += lanes) {
     const VU base = Mix(hn::Add(hn::LoadU(du, columnHashes + c), hn::Set(du, std::uint32_t(j))));
@@ -66,70 +69,83 @@ void DrawCellRow(const std::uint32_t* columnHashes, std::int32_t firstColumn, st
       hn::StoreU(hn::Div(one, hn::Mul(r, r)), df, row.inverseR2.data() + slot);
       hn::StoreU(hn::ConvertTo(di, hn::Ceil(hn::Sub(hn::Sub(cx, r), half))), di, row.startX.data() + slot);
       hn::StoreU(hn::ConvertTo(di, hn::Ceil(hn::Sub(hn::Sub(cy, r), half))), di, row.startY.data() + slot);
+      const auto large = hn::And(hn::Gt(r, small), hn::RebindMask(df, hn::Gt(count, hn::Set(di, n))));
+      row.largeCount += hn::CompressStore(hn::Iota(di, std::int32_t(slot)), hn::RebindMask(di, large), di,
+                                          row.large.data() + row.largeCount);
     }
   }
   drawCellRowScalar(columnHashes, firstColumn, j, row, c);  // the last columns, one at a time
 }
 
-#if HWY_TARGET != HWY_SCALAR
-// The stamp rows [first, first + lanes / 4) of a plane as one vector, four floats a row,
-// and back: in registers, so that no store is read back in a narrower piece.
-template <class D>
-HWY_INLINE hn::Vec<D> LoadStampRows(D d, const float* at, std::size_t pitch, int first) {
-  if constexpr (hn::MaxLanes(D()) <= kStampSide) {
-    return hn::LoadU(d, at + std::size_t(first) * pitch);
-  } else {
-    const hn::Half<D> dh;
-    const int rows = int(hn::MaxLanes(dh)) / kStampSide;
-    return hn::Combine(d, LoadStampRows(dh, at, pitch, first + rows), LoadStampRows(dh, at, pitch, first));
-  }
-}
-
-template <class D>
-HWY_INLINE void StoreStampRows(D d, hn::Vec<D> v, float* at, std::size_t pitch, int first) {
-  if constexpr (hn::MaxLanes(D()) <= kStampSide) {
-    hn::StoreU(v, d, at + std::size_t(first) * pitch);
-  } else {
-    const hn::Half<D> dh;
-    const int rows = int(hn::MaxLanes(dh)) / kStampSide;
-    StoreStampRows(dh, hn::LowerHalf(dh, v), at, pitch, first);
-    StoreStampRows(dh, hn::UpperHalf(dh, v), at, pitch, first + rows);
-  }
-}
-#endif
-
-// splatStampScalar with the stamp's texels in vector lanes, a few rows at once.
-void SplatStamp(float* at, std::size_t pitch, const StampGrain& g) {
-#if HWY_TARGET == HWY_SCALAR
-  splatStampScalar(at, pitch, g);
-#else
+// A vector of texels at a time, each gathering the small grains of the four columns whose
+// window holds it (c = its column + 2 - k for the offsets k) into registers, one per row of
+// the window, which are added to the plane once: no store is read back before it lands.
+void SplatSmallGrains(const CellRow& row, std::int32_t firstColumn, std::int32_t j, float* plane, std::size_t pitch) {
   const DF df;
   const DI di;
+  const std::size_t lanes = hn::Lanes(df), columns = row.columns;
+  const auto half = hn::Set(df, 0.5f), one = hn::Set(df, 1.0f), small = hn::Set(df, kSmallGrainRadius);
+  hn::Vec<DF> rowCentre[kSmallGrainWindow];
+  for (int dy = 0; dy < kSmallGrainWindow; ++dy) rowCentre[dy] = hn::Set(df, float(j - 2 + dy) + 0.5f);
+  // Plane column p is texel firstColumn - 2 + p; the first three are left alone.
+  for (std::size_t p = kSmallGrainWindow - 1; p < columns + kSmallGrainWindow - 1; p += lanes) {
+    // The most grains of any column read for these texels.
+    auto most = hn::Zero(di);
+    for (int k = 0; k < kSmallGrainWindow; ++k) most = hn::Max(most, hn::LoadU(di, row.count.data() + p - k));
+    const int slots = int(hn::GetLane(hn::MaxOfLanes(di, most)));
+    const auto centre = hn::Add(hn::ConvertTo(df, hn::Iota(di, firstColumn - 2 + std::int32_t(p))), half);
+    hn::Vec<DF> sum[kSmallGrainWindow];
+    for (auto& v : sum) v = hn::Zero(df);
+    for (int n = 0; n < slots; ++n)
+      for (int k = 0; k < kSmallGrainWindow; ++k) {
+        const std::size_t c = p - std::size_t(k), slot = std::size_t(n) * columns + c;
+        const auto r = hn::LoadU(df, row.r.data() + slot);
+        const auto here =
+            hn::And(hn::RebindMask(df, hn::Gt(hn::LoadU(di, row.count.data() + c), hn::Set(di, n))), hn::Le(r, small));
+        if (hn::AllFalse(df, here)) continue;
+        // Lanes without a small grain here add sign 0 · 1 · 1.
+        const auto inverseR2 = hn::IfThenElseZero(here, hn::LoadU(df, row.inverseR2.data() + slot));
+        const auto sign = hn::IfThenElseZero(here, hn::LoadU(df, row.sign.data() + slot));
+        const auto dx = hn::Sub(centre, hn::LoadU(df, row.cx.data() + slot));
+        const auto dx2 = hn::Mul(dx, dx);
+        const auto cy = hn::LoadU(df, row.cy.data() + slot);
+        for (int dy = 0; dy < kSmallGrainWindow; ++dy) {
+          const auto d = hn::Sub(rowCentre[dy], cy);
+          const auto q = hn::Max(hn::Zero(df), hn::Sub(one, hn::Mul(hn::Add(dx2, hn::Mul(d, d)), inverseR2)));
+          sum[dy] = hn::Add(sum[dy], hn::Mul(hn::Mul(sign, q), q));
+        }
+      }
+    for (int dy = 0; dy < kSmallGrainWindow; ++dy) {
+      float* at = plane + std::size_t(dy) * pitch + p;
+      hn::StoreU(hn::Add(hn::LoadU(df, at), sum[dy]), df, at);
+    }
+  }
+}
+
+// texelRowScalar a vector of texels at a time, in the same arithmetic order.
+void TexelRow(const float* const sums[4], bool mono, float* rgba, std::size_t width) {
+  const DF df;
   const std::size_t lanes = hn::Lanes(df);
-  if constexpr (hn::MaxLanes(DF()) < kStampSide || hn::MaxLanes(DF()) > kStampSide * kStampSide) {
-    splatStampScalar(at, pitch, g);
-    return;
+  const float inv = 1.0f / fieldSigma();
+  const auto vinv = hn::Set(df, inv), sigma = hn::Set(df, kSigmaT), mid = hn::Set(df, 0.5f);
+  const auto a = hn::Set(df, std::sqrt(kRho)), b = hn::Set(df, std::sqrt(1 - kRho));
+  const auto zero = hn::Zero(df), one = hn::Set(df, 1.0f);
+  const auto unit = [&](hn::Vec<DF> v) { return hn::Min(hn::Max(v, zero), one); };
+  std::size_t x = 0;
+  for (; x + lanes <= width; x += lanes) {
+    const auto shared = hn::Mul(hn::LoadU(df, sums[kMonoField] + x), vinv);
+    hn::Vec<DF> rgb[3];
+    if (mono) {
+      rgb[0] = rgb[1] = rgb[2] = unit(hn::Add(mid, hn::Mul(sigma, shared)));
+    } else {
+      for (int c = 0; c < 3; ++c) {
+        const auto own = hn::Mul(hn::Mul(b, hn::LoadU(df, sums[c] + x)), vinv);
+        rgb[c] = unit(hn::Add(mid, hn::Mul(sigma, hn::Add(hn::Mul(a, shared), own))));
+      }
+    }
+    hn::StoreInterleaved4(rgb[0], rgb[1], rgb[2], one, df, rgba + 4 * x);
   }
-  const int rowsPerVector = int(std::min<std::size_t>(lanes / kStampSide, kStampSide));
-  const auto index = hn::Iota(di, 0);
-  const auto column = hn::And(index, hn::Set(di, kStampSide - 1));
-  const auto rowInVector = hn::ShiftRight<2>(index);
-  const auto half = hn::Set(df, 0.5f);
-  // Texel centres across, as float(sx + k) + 0.5 - cx.
-  const auto dx = hn::Sub(hn::Add(hn::ConvertTo(df, hn::Add(column, hn::Set(di, std::int32_t(g.sx)))), half),
-                          hn::Set(df, g.cx));
-  const auto keepX = hn::Lt(column, hn::Set(di, g.keepColumns));
-  for (int first = 0; first < kStampSide; first += rowsPerVector) {
-    const auto row = hn::Add(rowInVector, hn::Set(di, first));
-    const auto dy = hn::Sub(hn::Add(hn::ConvertTo(df, hn::Add(row, hn::Set(di, std::int32_t(g.sy)))), half),
-                            hn::Set(df, g.cy));
-    const auto d2 = hn::Mul(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)), hn::Set(df, g.inverseR2));
-    const auto q = hn::Max(hn::Zero(df), hn::Sub(hn::Set(df, 1.0f), d2));
-    const auto keep = hn::RebindMask(df, hn::And(keepX, hn::Lt(row, hn::Set(di, g.keepRows))));
-    const auto value = hn::IfThenElseZero(keep, hn::Mul(hn::Mul(hn::Set(df, g.sign), q), q));
-    StoreStampRows(df, hn::Add(LoadStampRows(df, at, pitch, first), value), at, pitch, first);
-  }
-#endif
+  texelRowScalar(sums, mono, rgba, width, x);
 }
 
 }  // namespace orvane::grain::HWY_NAMESPACE
@@ -138,10 +154,15 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace orvane::grain {
 HWY_EXPORT(DrawCellRow);
-HWY_EXPORT(SplatStamp);
+HWY_EXPORT(SplatSmallGrains);
+HWY_EXPORT(TexelRow);
 
-void splatStamp(float* at, std::size_t pitch, const StampGrain& grain) {
-  HWY_DYNAMIC_DISPATCH(SplatStamp)(at, pitch, grain);
+void texelRow(const float* const sums[4], bool mono, float* rgba, std::size_t width) {
+  HWY_DYNAMIC_DISPATCH(TexelRow)(sums, mono, rgba, width);
+}
+
+void splatSmallGrains(const CellRow& row, std::int32_t firstColumn, std::int32_t j, float* plane, std::size_t pitch) {
+  HWY_DYNAMIC_DISPATCH(SplatSmallGrains)(row, firstColumn, j, plane, pitch);
 }
 
 void drawCellRow(const std::uint32_t* columnHashes, std::int32_t firstColumn, std::int32_t j, CellRow& row) {

@@ -112,17 +112,23 @@ TEST(GrainKernel, TheFastPathIsTheDefinition) {
     }
 }
 
-// The vector stamp against its plain reference, for grains at every sub-texel position and
-// clips that leave out columns and rows.
-TEST(GrainKernel, TheStampIsItsScalarReference) {
-  const std::size_t pitch = 9;
-  for (int keep = 0; keep < 16; ++keep) {
-    const StampGrain g{-3, 5, -2.3f + 0.11f * float(keep), 5.9f - 0.07f * float(keep), 1 / (1.2f * 1.2f),
-                       keep % 2 ? 1.0f : -1.0f, 1 + keep % 4, 1 + keep / 4};
-    std::vector<float> fast(pitch * kStampSide, 0.25f), reference = fast;
-    splatStamp(fast.data(), pitch, g);
-    splatStampScalar(reference.data(), pitch, g);
-    for (std::size_t i = 0; i < fast.size(); ++i) ASSERT_NEAR(fast[i], reference[i], 1e-6f) << keep << ", " << i;
+// The vector splat of a drawn row against its plain reference, on the texels whose sums
+// it completes, for rows starting at a negative and a positive column.
+TEST(GrainKernel, TheRowSplatIsItsScalarReference) {
+  for (const std::int32_t firstColumn : {-21, 40}) {
+    const std::int32_t columns = 48, j = 6;
+    std::vector<std::uint32_t> hashes(static_cast<std::size_t>(columns));
+    for (std::int32_t c = 0; c < columns; ++c) hashes[std::size_t(c)] = columnHash(firstColumn + c, 31, 1);
+    CellRow row;
+    row.resize(std::size_t(columns));
+    drawCellRowScalar(hashes.data(), firstColumn, j, row);
+    const std::size_t pitch = std::size_t(columns) + kSmallGrainWindow;
+    std::vector<float> fast(pitch * kSmallGrainWindow, 0.25f), reference = fast;
+    splatSmallGrains(row, firstColumn, j, fast.data(), pitch);
+    splatSmallGrainsScalar(row, firstColumn, j, reference.data(), pitch);
+    for (std::size_t y = 0; y < kSmallGrainWindow; ++y)
+      for (std::size_t x = 3; x < std::size_t(columns); ++x)
+        ASSERT_NEAR(fast[y * pitch + x], reference[y * pitch + x], 1e-6f) << firstColumn << ": " << x << ", " << y;
   }
 }
 
