@@ -149,7 +149,7 @@ std::shared_ptr<Filter> makeLanczosScaleTransform() {
               // Columns first (rows of the source), then rows.
               Buffer rows({region.x, source.y, region.width, source.height});
               std::vector<Taps> computed;  // only for positions outside the extent
-              std::vector<const Taps*> columns(std::size_t(region.width));
+              std::vector<TapRun> columns(std::size_t(region.width));
               for (std::int64_t x = region.x; x < region.maxX(); ++x) {
                 const Taps* t = across->find(x);
                 if (!t) {
@@ -157,19 +157,11 @@ std::shared_ptr<Filter> makeLanczosScaleTransform() {
                   computed.push_back(across->at(x));
                   t = &computed.back();
                 }
-                columns[std::size_t(x - region.x)] = t;
+                columns[std::size_t(x - region.x)] = {std::ptrdiff_t(t->first - source.x), t->weights.size(),
+                                                      t->weights.data()};
               }
-              for (std::int64_t y = source.y; y < source.maxY(); ++y) {
-                float* o = rows.row(y);
-                for (const Taps* t : columns) {
-                  float acc[4] = {0, 0, 0, 0};
-                  const float* s = src.at(t->first, y);
-                  for (std::size_t k = 0; k < t->weights.size(); ++k)
-                    for (int c = 0; c < 4; ++c) acc[c] += t->weights[k] * s[4 * k + c];
-                  std::copy(acc, acc + 4, o);
-                  o += 4;
-                }
-              }
+              for (std::int64_t y = source.y; y < source.maxY(); ++y)
+                tapsAcross(src.at(source.x, y), columns.data(), columns.size(), rows.row(y));
               std::vector<const float*> taps;
               for (std::int64_t y = region.y; y < region.maxY(); ++y) {
                 Taps outside;

@@ -17,4 +17,14 @@ void weightedRowsScalar(const float* const* rows, const float* weights, std::siz
 void fourTapsAcross(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride);
 void fourTapsAcrossScalar(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride);
 
+// Resampling of RGBA pixels along a row with taps of their own per output: output i is
+// the sum over k below runs[i].count of runs[i].weights[k] · in[runs[i].first + k].
+struct TapRun {
+  std::ptrdiff_t first;
+  std::size_t count;
+  const float* weights;
+};
+void tapsAcross(const float* in, const TapRun* runs, std::size_t n, float* out);
+void tapsAcrossScalar(const float* in, const TapRun* runs, std::size_t n, float* out);
+
 }  // namespace img::filters

@@ -61,6 +61,22 @@ void FourTapsAcross(const float* in, const float* weights, std::size_t count, fl
   fourTapsAcrossScalar(in + 4 * m, weights, count - m, out + m * stride * 4, stride);
 }
 
+// One pixel (four lanes) per output, the taps in the reference's order.
+void TapsAcross(const float* in, const TapRun* runs, std::size_t n, float* out) {
+#if HWY_TARGET == HWY_SCALAR
+  tapsAcrossScalar(in, runs, n, out);
+#else
+  const hn::FixedTag<float, 4> d;
+  for (std::size_t i = 0; i < n; ++i) {
+    const TapRun& run = runs[i];
+    const float* p = in + 4 * run.first;
+    auto acc = hn::Zero(d);
+    for (std::size_t k = 0; k < run.count; ++k) acc = hn::MulAdd(hn::Set(d, run.weights[k]), hn::LoadU(d, p + 4 * k), acc);
+    hn::StoreU(acc, d, out + 4 * i);
+  }
+#endif
+}
+
 }  // namespace img::filters::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -68,6 +84,21 @@ HWY_AFTER_NAMESPACE();
 namespace img::filters {
 HWY_EXPORT(WeightedRows);
 HWY_EXPORT(FourTapsAcross);
+HWY_EXPORT(TapsAcross);
+
+void tapsAcross(const float* in, const TapRun* runs, std::size_t n, float* out) {
+  HWY_DYNAMIC_DISPATCH(TapsAcross)(in, runs, n, out);
+}
+
+void tapsAcrossScalar(const float* in, const TapRun* runs, std::size_t n, float* out) {
+  for (std::size_t i = 0; i < n; ++i) {
+    float acc[4] = {0, 0, 0, 0};
+    const float* p = in + 4 * runs[i].first;
+    for (std::size_t k = 0; k < runs[i].count; ++k)
+      for (int c = 0; c < 4; ++c) acc[c] += runs[i].weights[k] * p[4 * k + c];
+    for (int c = 0; c < 4; ++c) out[4 * i + c] = acc[c];
+  }
+}
 
 void fourTapsAcross(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride) {
   HWY_DYNAMIC_DISPATCH(FourTapsAcross)(in, weights, count, out, stride);

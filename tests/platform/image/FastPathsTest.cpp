@@ -144,6 +144,13 @@ TEST(FastPaths, WeightedRowsMatchTheirReference) {
     img::filters::fourTapsAcrossScalar(b.data(), four, count, reference.data(), stride);
     expectSame(fast, reference, "four taps across");
   }
+  // Taps of their own per output: counts of 6 and 7, one of 1, and runs that overlap.
+  const float six[] = {-0.02f, 0.1f, 0.45f, 0.45f, 0.1f, -0.08f, 0.0f};
+  const std::vector<img::filters::TapRun> runs = {{0, 6, six}, {1, 7, six}, {1, 1, six + 2}, {5, 6, six}, {9, 7, six}};
+  std::vector<float> fast(runs.size() * 4), reference(fast.size());
+  img::filters::tapsAcross(b.data(), runs.data(), runs.size(), fast.data());
+  img::filters::tapsAcrossScalar(b.data(), runs.data(), runs.size(), reference.data());
+  expectSame(fast, reference, "taps across");
 }
 
 TEST(FastPaths, BlurKernelsMatchTheirReferences) {
