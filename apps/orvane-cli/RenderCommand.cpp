@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <iomanip>
 #include <iostream>
 
@@ -163,6 +164,7 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
   state.cropRotateView = std::make_shared<NoCrop>();
 
   std::string error;
+  std::future<std::optional<img::Properties>> properties;
   if (request.video) {
     // A video: its frames go through the chain one by one as the export decodes them.
     auto movie = media::Asset::open(request.input, &error);
@@ -188,6 +190,8 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
       return 1;
     }
   } else {
+    // The properties are read on a thread of their own while the picture decodes.
+    properties = std::async(std::launch::async, [file = request.input] { return img::imageProperties(file); });
     auto decoded = img::readImage(request.input, &error);
     if (!decoded) {
       err << "orvane-cli: " << request.input.string() << ": " << error << "\n";
@@ -199,7 +203,7 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
   const device::Screen screen = device::mainScreen();
   if (!request.video)
     preparePhoneViewport(state, state.unprocessedImageLarge, screen, sharedDeviceTypeManager().GetDeviceTypeForViewPort(screen));
-  state.metadata = rawInput || request.video ? std::nullopt : img::imageProperties(request.input);
+  state.metadata = properties.valid() ? properties.get() : std::nullopt;
   state.useTimestamp = true;
   state.timestampSwitchState = request.dateStamp;
   if (request.dateStamp && !request.video)

@@ -75,6 +75,10 @@ Image shrunkFromBitmap(const engine::SourceNode& source, const Rect& placed, con
               // Grid rows run bottom-up, bitmap rows top-down; outside texels repeat the edge.
               const std::int64_t ys = std::clamp<std::int64_t>(taps.y0 + j, 0, height - 1);
               const std::uint8_t* row = bitmap.row(static_cast<int>(height - 1 - ys));
+              if (taps.x0 >= 0 && taps.x0 + 1 < width) {  // both texels inside: one run of two
+                engine::decodeRow(row + taps.x0 * pixelBytes, bitmap.format(), bitmap.colorSpace(), working, texels[j], 2);
+                continue;
+              }
               for (int i = 0; i < 2; ++i) {
                 const std::int64_t xs = std::clamp<std::int64_t>(taps.x0 + i, 0, width - 1);
                 engine::decodeRow(row + xs * pixelBytes, bitmap.format(), bitmap.colorSpace(), working, texels[j] + 4 * i, 1);

@@ -3,6 +3,9 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -68,6 +71,27 @@ void* mapPictureMemory(std::size_t bytes) {
 }
 
 void unmapPictureMemory(void* memory, std::size_t bytes) { munmap(memory, bytes); }
+
+PagesFaultedIn::PagesFaultedIn(std::uint8_t* memory, std::size_t bytes) {
+  // Worth a thread only for a picture of tens of megabytes, and only with a core to spare.
+  constexpr std::size_t kWorthIt = std::size_t(32) << 20, kStep = std::size_t(2) << 20;
+  if (!memory || bytes < kWorthIt || std::thread::hardware_concurrency() < 2) return;
+  thread_ = std::thread([this, memory, bytes] {
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = (std::uintptr_t(memory) + page - 1) / page * page;
+    for (auto end = std::uintptr_t(memory) + bytes; end > start && !stop_.load(std::memory_order_relaxed);) {
+      const auto from = std::max(start, end > kStep ? (end - kStep) / page * page : start);
+      // Whole pages only; a kernel without MADV_POPULATE_WRITE (before 5.14) ends the work.
+      if (madvise(reinterpret_cast<void*>(from), (end - from) / page * page, MADV_POPULATE_WRITE) != 0) break;
+      end = from;
+    }
+  });
+}
+
+PagesFaultedIn::~PagesFaultedIn() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
 
 void keepFreedPictureMemory() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);

@@ -2,9 +2,11 @@
 // Memory for whole pictures. Large blocks come straight from the system as zeroed pages,
 // in huge pages where the kernel offers them, so that a 24-megapixel picture costs a few
 // dozen page faults rather than tens of thousands, and no separate clearing pass.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace img {
 
@@ -22,6 +24,23 @@ void unmapPictureMemory(void* memory, std::size_t bytes);
 
 // `bytes` of zeroed memory, aligned for any pixel type.
 std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes);
+
+// While a decoder fills a large fresh block from its start, faults the block's pages in on
+// another core from its end: handing out fresh pages (zeroing them, and in a virtual
+// machine backing them) can cost as much as decoding into them. Only maps pages, never
+// changes a byte, so it may run while the block is written. Stops, and waits for the
+// other thread, when destroyed: before the block can be freed.
+class PagesFaultedIn {
+ public:
+  PagesFaultedIn(std::uint8_t* memory, std::size_t bytes);
+  ~PagesFaultedIn();
+  PagesFaultedIn(const PagesFaultedIn&) = delete;
+  PagesFaultedIn& operator=(const PagesFaultedIn&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // A growable byte block on that memory (for decoders that learn the size late).
 class PictureBytes {

@@ -2,8 +2,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <jpeglib.h>
+
+#include "platform/image/PixelMemory.h"
 
 #include "platform/image/io/Codecs.h"
 
@@ -30,9 +33,10 @@ bool adobeInverted(jpeg_decompress_struct& jpeg) {
   return jpeg.saw_Adobe_marker != 0;
 }
 
-}  // namespace
-
-std::string decodeJpeg(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out) {
+// `faulting` lives in the caller's frame, out of the jump's reach: it is destroyed, and its
+// thread stopped, after a failure as after success.
+std::string decodeInto(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out,
+                       std::optional<PagesFaultedIn>& faulting) {
   jpeg_decompress_struct jpeg{};
   ErrorManager errors{};
   jpeg.err = jpeg_std_error(&errors.base);
@@ -70,6 +74,7 @@ std::string decodeJpeg(std::span<const std::uint8_t> data, std::int64_t maxPixel
   out.cmyk = cmyk;
   out.adobeInverted = cmyk && adobeInverted(jpeg);
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+  faulting.emplace(out.pixels.data(), out.pixels.size());
   while (jpeg.output_scanline < jpeg.output_height) {
     JSAMPROW row = out.pixels.data() + static_cast<std::size_t>(jpeg.output_scanline) * out.width * 4;
     jpeg_read_scanlines(&jpeg, &row, 1);
@@ -77,6 +82,13 @@ std::string decodeJpeg(std::span<const std::uint8_t> data, std::int64_t maxPixel
   jpeg_finish_decompress(&jpeg);
   jpeg_destroy_decompress(&jpeg);
   return {};
+}
+
+}  // namespace
+
+std::string decodeJpeg(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out) {
+  std::optional<PagesFaultedIn> faulting;
+  return decodeInto(data, maxPixels, out, faulting);
 }
 
 }  // namespace img::codecs
