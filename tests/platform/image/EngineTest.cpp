@@ -5,6 +5,7 @@
 
 #include "platform/image/Canvas.h"
 #include "platform/image/Kernel.h"
+#include "platform/image/PixelMemory.h"
 #include "platform/image/engine/Nodes.h"
 #include "tests/platform/image/ImageTestSupport.h"
 
@@ -341,4 +342,18 @@ TEST(Engine, ShrinkingFromTheBitmapMatchesShrinkingTheConvertedPicture) {
       ASSERT_NEAR(reinterpret_cast<const float*>(small.row(y))[x], reinterpret_cast<const float*>(reference.row(y))[x],
                   1e-6f)
           << "canvas row " << y << ", value " << x;
+}
+
+// Faulting a fresh picture's pages in from another thread while it is written must never
+// change a byte: the writer's bytes all survive, at both ends of the block.
+TEST(PictureMemory, PagesFaultedInWhileWrittenKeepEveryByte) {
+  const std::size_t bytes = std::size_t(40) << 20;
+  const auto block = img::allocatePictureBytes(bytes);
+  ASSERT_TRUE(block);
+  {
+    img::PagesFaultedIn faulting(block.get(), bytes);
+    for (std::size_t i = 0; i < bytes; i += 512) block[i] = std::uint8_t(1 + i / 512 % 251);
+  }
+  for (std::size_t i = 0; i < bytes; i += 512) ASSERT_EQ(block[i], std::uint8_t(1 + i / 512 % 251)) << i;
+  EXPECT_EQ(block[bytes - 1], 0);  // untouched bytes stay zero
 }
