@@ -8,6 +8,9 @@
 #     plus 128 kbit/s, AAC 128 kbit/s 44.1 kHz stereo): orvane-cli render-video --code 400.
 # Exits 1 when a target is missed: the look at 60 frames per second or more and at least
 # 4x ffmpeg's filter rate; the export at least as fast as ffmpeg's.
+# Also reports what each export's own pictures cost the encoder: both outputs decoded and
+# encoded again by the same ffmpeg/libx264 settings, CPU seconds. Most of an export is
+# x264, and its effort depends on the pictures (coarse grain costs more than fine noise).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 CLI=${CLI:-$ROOT/build/release/apps/orvane-cli/orvane-cli}
@@ -36,10 +39,23 @@ orvane_look_alone=$("$LOOK" "$WORK/clip.mp4" | awk '/^look/ {print $2}')
 # 4:2:0 as Orvane writes it: left to itself, ffmpeg would encode lut3d's RGB output as 4:4:4.
 ffmpeg_export=$(seconds "ffmpeg -v error -y -i '$WORK/clip.mp4' -vf '$FILTERS' -c:v libx264 -b:v $RATE -pix_fmt yuv420p -c:a aac -b:a 128k -ar 44100 -ac 2 '$WORK/ffmpeg.mov'")
 orvane_export=$(seconds "'$CLI' render-video '$WORK/clip.mp4' '$WORK/orvane.mov' --code 400 --film '$FILM' --set STRENGTH=80 --set GRAIN=40 --set FADE=30 --set VIGNETTE=40")
+# The encoder's effort on each look's output: user + system seconds of the same encode.
+cpu_seconds() {
+  /usr/bin/time -f "%U %S" -o "$WORK/t" sh -c "$*" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  awk '{ printf "%.1f", $1 + $2 }' "$WORK/t"
+}
+reencode() {
+  ffmpeg -v error -y -i "$1" -an -c:v rawvideo -pix_fmt yuv420p -f nut "$WORK/raw.nut"
+  cpu_seconds "ffmpeg -v error -y -i '$WORK/raw.nut' -c:v libx264 -b:v $RATE -f mp4 /dev/null"
+  rm -f "$WORK/raw.nut"
+}
+ffmpeg_encoder=$(reencode "$WORK/ffmpeg.mov")
+orvane_encoder=$(reencode "$WORK/orvane.mov")
 ffmpeg_fps=$(awk "BEGIN { printf \"%.1f\", 300 / $ffmpeg_look }")
 printf '%-40s %8s fps\n' "ffmpeg filters, decoding included" "$ffmpeg_fps" "orvane look, decoding included" "$orvane_look" \
   "orvane look alone" "$orvane_look_alone"
 printf '%-40s %8.2f s\n' "ffmpeg export" "$ffmpeg_export" "orvane export" "$orvane_export"
+printf '%-40s %8s s CPU\n' "x264 on ffmpeg's output again" "$ffmpeg_encoder" "x264 on orvane's output again" "$orvane_encoder"
 
 status=0
 check() {
