@@ -10,6 +10,7 @@
 #include "platform/image/PixelMemory.h"
 #include "platform/image/engine/Evaluator.h"
 #include "platform/image/engine/Nodes.h"
+#include "platform/image/filters/PointFilter.h"
 
 namespace orvane {
 namespace {
@@ -75,11 +76,9 @@ img::Image TransverseChromaticAberration::makeOutputImage() const {
   const lens::Parameters parameters{float(extent.width), float(extent.height), float(number("inputSamples")),
                                    float(number("inputFalloff")), float(number("inputBlur"))};
   if (parameters.blur == 0) {
-    // Without a smear every sample is the pixel itself: the picture, made opaque.
-    return img::ColorKernel::apply(extent, {input}, [](const std::vector<const float*>& in, float* out, std::size_t n,
-                                                       std::int64_t, std::int64_t) {
-      for (std::size_t i = 0; i < n; ++i)
-        out[4 * i] = in[0][4 * i], out[4 * i + 1] = in[0][4 * i + 1], out[4 * i + 2] = in[0][4 * i + 2], out[4 * i + 3] = 1;
+    // Without a smear every sample is the pixel itself: the picture, made opaque, in place.
+    return img::filters::applyPointOp(input, [](float* p, std::size_t n, std::int64_t, std::int64_t) {
+      for (std::size_t i = 0; i < n; ++i) p[4 * i + 3] = 1;
     });
   }
   const img::engine::NodePtr source = input.node();

@@ -33,8 +33,12 @@ std::shared_ptr<Filter> makeTemperatureAndTint() {
         const Image in = f.image("inputImage");
         if (!in) return f.failure("needs inputImage");
         const Vector neutral = f.vector("inputNeutral"), target = f.vector("inputTargetNeutral");
-        if (neutral == target) return in;
-        const Matrix3 m = adaptationMatrix(whiteOf(neutral), whiteOf(target));
+        // The same white named twice (a kelvin of 0 stands for 6500 K) adapts nothing; the
+        // matrix would be the identity but for a few millionths from the rounded sRGB-XYZ
+        // constants.
+        const Chromaticity from = whiteOf(neutral), to = whiteOf(target);
+        if (from.x == to.x && from.y == to.y) return in;
+        const Matrix3 m = adaptationMatrix(from, to);
         float k[9];
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c) k[3 * r + c] = float(m[r][c]);

@@ -56,6 +56,10 @@ TEST(ColorFilters, IdentitySettingsLeaveTheImageUnchanged) {
     for (int y = 0; y < 23; ++y)
       for (int x = 0; x < 37; ++x) expectPixel(at(out, x, y), at(reference, x, y), 1e-6f, std::string(name));
   }
+  // One white named two ways (a kelvin of 0 stands for 6500 K) is no adaptation at all.
+  const auto sameWhite =
+      filter("CITemperatureAndTint", source, {{"inputNeutral", Vector{6500, 0}}, {"inputTargetNeutral", Vector{0, 0}}});
+  EXPECT_EQ(sameWhite->outputImage().node(), source.node());
   // An identity cube of any size.
   for (int n : {2, 17}) {
     auto f = filter("CIColorCube", source,
