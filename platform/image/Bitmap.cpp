@@ -13,14 +13,25 @@ constexpr std::size_t kMaxBytes = std::size_t(1) << 34;
 
 std::size_t bytesPerPixel(PixelFormat format) { return format == PixelFormat::RGBAf ? 16 : 4; }
 
-Bitmap Bitmap::make(int width, int height, PixelFormat format, ColorSpace colorSpace) {
-  Bitmap b;
-  if (width <= 0 || height <= 0) return b;
+namespace {
+
+Bitmap allocated(int width, int height, PixelFormat format, ColorSpace colorSpace, bool zeroed) {
+  if (width <= 0 || height <= 0) return {};
   const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel(format);
-  if (rowBytes > kMaxBytes / static_cast<std::size_t>(height)) return b;
-  std::shared_ptr<std::uint8_t[]> storage = allocatePictureBytes(rowBytes * static_cast<std::size_t>(height));
+  if (rowBytes > kMaxBytes / static_cast<std::size_t>(height)) return {};
+  std::shared_ptr<std::uint8_t[]> storage = allocatePictureBytes(rowBytes * static_cast<std::size_t>(height), zeroed);
   std::uint8_t* pixels = storage.get();
-  return wrap(pixels, width, height, rowBytes, format, colorSpace, std::move(storage));
+  return Bitmap::wrap(pixels, width, height, rowBytes, format, colorSpace, std::move(storage));
+}
+
+}  // namespace
+
+Bitmap Bitmap::make(int width, int height, PixelFormat format, ColorSpace colorSpace) {
+  return allocated(width, height, format, colorSpace, true);
+}
+
+Bitmap Bitmap::makeForOverwrite(int width, int height, PixelFormat format, ColorSpace colorSpace) {
+  return allocated(width, height, format, colorSpace, false);
 }
 
 Bitmap Bitmap::wrap(void* pixels, int width, int height, std::size_t rowBytes, PixelFormat format,

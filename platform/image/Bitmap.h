@@ -25,6 +25,9 @@ class Bitmap {
 
   // A transparent (all zero) bitmap; empty when the size is not positive or too large.
   static Bitmap make(int width, int height, PixelFormat format, ColorSpace colorSpace = ColorSpace::SRGB);
+  // The same with unspecified pixels (reused memory is not cleared): for a destination every
+  // pixel of which is about to be written, as a render's is.
+  static Bitmap makeForOverwrite(int width, int height, PixelFormat format, ColorSpace colorSpace = ColorSpace::SRGB);
   // Wraps memory without copying; `owner` keeps it alive as long as any copy exists.
   static Bitmap wrap(void* pixels, int width, int height, std::size_t rowBytes, PixelFormat format,
                      ColorSpace colorSpace, std::shared_ptr<void> owner);

@@ -59,8 +59,9 @@ std::optional<Bitmap> Context::render(const Image& image, const Rect& rect, Pixe
                                       std::optional<ColorSpace> colorSpace, std::string* error) const {
   const auto region = checkedRegion(image, rect, error);
   if (!region) return std::nullopt;
-  Bitmap bitmap = Bitmap::make(static_cast<int>(region->width), static_cast<int>(region->height), format,
-                               colorSpace.value_or(options_.outputColorSpace));
+  // Every pixel is rendered into it.
+  Bitmap bitmap = Bitmap::makeForOverwrite(static_cast<int>(region->width), static_cast<int>(region->height), format,
+                                           colorSpace.value_or(options_.outputColorSpace));
   if (bitmap.empty()) return fail(error, "render: cannot allocate the bitmap"), std::nullopt;
   if (!render(image, rect, bitmap, error)) return std::nullopt;
   return bitmap;
@@ -77,7 +78,8 @@ bool Context::renderBands(const Image& image, const Rect& rect, PixelFormat form
     const std::int64_t rows = std::min<std::int64_t>(bandRows, region->height - top);
     // Grid rows run bottom-up: the band `top` rows below the region's top edge.
     const IRect band{region->x, region->maxY() - top - rows, region->width, rows};
-    Bitmap bitmap = Bitmap::make(static_cast<int>(band.width), static_cast<int>(rows), format, options_.outputColorSpace);
+    Bitmap bitmap =
+        Bitmap::makeForOverwrite(static_cast<int>(band.width), static_cast<int>(rows), format, options_.outputColorSpace);
     if (bitmap.empty()) return fail(error, "render: cannot allocate a band");
     renderTiles(image, band, evaluator, options_.workingSpace, bitmap);
     if (!deliver(std::move(bitmap), static_cast<int>(top))) return fail(error, "render: stopped by the receiver");

@@ -98,16 +98,18 @@ void keepFreedPictureMemory() {
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
 }
 
-std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes) {
+std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes, bool zeroed) {
   if (bytes >= kLargeBlock) {
     void* p = takeKept(bytes);
-    if (p)
-      std::memset(p, 0, bytes);
-    else
+    if (p) {
+      if (zeroed) std::memset(p, 0, bytes);
+    } else {
       p = mapPictureMemory(bytes);
+    }
     if (p)
       return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p), [bytes](std::uint8_t* q) { giveBack(q, bytes); });
   }
+  if (!zeroed) return std::shared_ptr<std::uint8_t[]>(new std::uint8_t[bytes == 0 ? 1 : bytes]);
   return std::shared_ptr<std::uint8_t[]>(new std::uint8_t[bytes == 0 ? 1 : bytes]());
 }
 

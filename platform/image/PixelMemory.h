@@ -22,8 +22,9 @@ void keepFreedPictureMemory();
 void* mapPictureMemory(std::size_t bytes);
 void unmapPictureMemory(void* memory, std::size_t bytes);
 
-// `bytes` of zeroed memory, aligned for any pixel type.
-std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes);
+// `bytes` of zeroed memory, aligned for any pixel type. Unless `zeroed`, a block given
+// back earlier may come with what it held: for a destination about to be written whole.
+std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes, bool zeroed = true);
 
 // While a decoder fills a large fresh block from its start, faults the block's pages in on
 // another core from its end: handing out fresh pages (zeroing them, and in a virtual

@@ -17,7 +17,8 @@ struct RawPicture {
   int bits = 8;
   PictureBytes pixels;  // width · height · 4 · (bits / 8) bytes
   std::vector<std::uint8_t> iccProfile;
-  bool premultiplied = false;  // libtiff's RGBA reader hands out associated alpha
+  // libtiff's RGBA reader hands out associated alpha; opaque pictures are premultiplied as they are.
+  bool premultiplied = false;
   bool cmyk = false;       // JPEG CMYK/YCCK before conversion (pixels then hold CMYK)
   bool adobeInverted = false;
   int orientation = 0;     // 0: take it from the EXIF data

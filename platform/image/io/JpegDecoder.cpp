@@ -73,6 +73,7 @@ std::string decodeInto(std::span<const std::uint8_t> data, std::int64_t maxPixel
   out.bits = 8;
   out.cmyk = cmyk;
   out.adobeInverted = cmyk && adobeInverted(jpeg);
+  out.premultiplied = true;  // JPEG has no alpha: every pixel is opaque, so already premultiplied
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
   faulting.emplace(out.pixels.data(), out.pixels.size());
   while (jpeg.output_scanline < jpeg.output_height) {
