@@ -184,7 +184,10 @@ std::shared_ptr<Filter> makeToneCurve() {
         }
         const bool extrapolate = f.number("inputExtrapolate") != 0;
         if (isIdentityToneCurve(f)) {
-          // The diagonal only holds colour within [0, 1]: c within [0, a] premultiplied.
+          // The diagonal only holds colour within [0, 1]: c within [0, a] premultiplied,
+          // which 8-bit pixels already are in any working space.
+          const auto* source = dynamic_cast<const engine::SourceNode*>(in.node().get());
+          if (source && source->bitmap().format() != PixelFormat::RGBAf) return in;
           return applyPointOp(in, [](float* p, std::size_t n, std::int64_t, std::int64_t) { clampToAlphaRow(p, n); });
         }
         auto curve = std::make_shared<const ToneCurve>(points, extrapolate);
