@@ -51,7 +51,23 @@ void CubeLookupTrilinear(const float* cells, int N, float* p, std::size_t n) {
                                 hn::Add(hn::Mul(ig, hn::Set(di, std::int32_t(sg))), hn::Mul(ib, hn::Set(di, std::int32_t(sb)))));
     hn::Store(offset, di, offsets);
     hn::Store(a, df, alpha);
-    for (std::size_t j = 0; j < lanes; ++j) {
+    std::size_t j = 0;
+#if HWY_TARGET <= HWY_AVX2
+    // Two pixels a vector: each half holds one pixel's cell, loaded whole.
+    const hn::FixedTag<float, 8> d8;
+    const auto both = [&](std::size_t at) {
+      return hn::Combine(d8, hn::LoadU(d4, cells + offsets[j + 1] + at), hn::LoadU(d4, cells + offsets[j] + at));
+    };
+    const auto each = [&](const float* v) { return hn::Combine(d8, hn::Set(d4, v[j + 1]), hn::Set(d4, v[j])); };
+    for (; j + 2 <= lanes; j += 2) {
+      const auto tr = each(fr), tg = each(fg), tb = each(fb);
+      const auto x00 = lerp(both(0), both(4), tr), x10 = lerp(both(sg), both(sg + 4), tr);
+      const auto x01 = lerp(both(sb), both(sb + 4), tr), x11 = lerp(both(sb + sg), both(sb + sg + 4), tr);
+      const auto y0 = lerp(x00, x10, tg), y1 = lerp(x01, x11, tg);
+      hn::StoreU(hn::Mul(lerp(y0, y1, tb), each(alpha)), d8, p + 4 * (i + j));
+    }
+#endif
+    for (; j < lanes; ++j) {
       const float* c0 = cells + offsets[j];
       const auto tr = hn::Set(d4, fr[j]), tg = hn::Set(d4, fg[j]), tb = hn::Set(d4, fb[j]);
       const auto x00 = lerp(hn::LoadU(d4, c0), hn::LoadU(d4, c0 + 4), tr);
