@@ -205,17 +205,10 @@ void reduceInto(const engine::Node& input, int f, const ReductionTaps& t, engine
     const IRect source = reductionSource(band, f, t);
     const Buffer full = ev.pull(input, source);
     Buffer across({band.x, source.y, band.width, source.height});
-    for (std::int64_t y = source.y; y < source.maxY(); ++y) {
-      float* o = across.row(y);
-      const float* in = full.row(y);
-      for (std::int64_t i = 0; i < band.width; ++i, o += 4) {
-        float acc[4] = {0, 0, 0, 0};
-        const float* p = in + 4 * i * f;
-        for (std::size_t k = 0; k < taps; ++k)
-          for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * p[4 * k + c];
-        std::copy(acc, acc + 4, o);
-      }
-    }
+    // Output i reads the taps from input pixel i · f on (the row starts at source.x).
+    std::vector<TapRun> runs(std::size_t(band.width));
+    for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = {std::ptrdiff_t(i) * f, taps, t.weights.data()};
+    for (std::int64_t y = source.y; y < source.maxY(); ++y) tapsAcross(full.row(y), runs.data(), runs.size(), across.row(y));
     std::vector<const float*> rows(taps);
     for (std::int64_t j = band.y; j < band.maxY(); ++j) {
       for (std::size_t k = 0; k < taps; ++k) rows[k] = across.row(j * f + t.first + std::int64_t(k));
