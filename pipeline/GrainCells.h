@@ -31,17 +31,18 @@ const float* radiusTable();
 
 // The grains of the row of cells j, columns firstColumn + c for the column hashes given,
 // drawn at once: count[c] grains for column c; grain n of it at slot n * columns + c, with
-// its centre, radius, sign, 1 / r² and the first texel whose centre may lie in it
-// (ceil(centre - r - 0.5) across and down). The slots of the grains larger than
+// its centre, radius, sign and 1 / r². The slots of the grains larger than
 // kSmallGrainRadius are listed in large[0, largeCount).
 // Vector code may read kReadPast entries past the columns: counts there stay 0.
 constexpr float kSmallGrainRadius = 1.5f;
+// Rows of cells are drawn and splatted a whole number of vectors of up to this many
+// columns at a time.
+constexpr std::int64_t kColumnAlignment = 16;
 struct CellRow {
   static constexpr std::size_t kReadPast = 16;
   std::size_t columns = 0;
   std::vector<std::int32_t> count;
   std::vector<float> cx, cy, r, sign, inverseR2;
-  std::vector<std::int32_t> startX, startY;
   std::vector<std::int32_t> large;
   std::size_t largeCount = 0;
   void resize(std::size_t n);
@@ -60,7 +61,7 @@ void drawCellRowScalar(const std::uint32_t* columnHashes, std::int32_t firstColu
 // j - 2), in rows of `pitch` (at least row.columns + kSmallGrainWindow) floats. The sums
 // are whole for the texels firstColumn + 1 ... firstColumn + row.columns - 2, whose four
 // columns were all drawn; the texels beyond may be left part-summed. row.columns is a
-// whole number of vectors (a multiple of 16). A texel's grains are summed by slot, then
+// multiple of kColumnAlignment. A texel's grains are summed by slot, then
 // column, and the sum added to the plane once, so its value does not depend on where the
 // row starts.
 constexpr int kSmallGrainWindow = 4;

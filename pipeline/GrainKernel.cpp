@@ -59,8 +59,6 @@ void CellRow::resize(std::size_t n) {
   columns = n;
   count.assign(n + kReadPast, 0);
   for (auto* v : {&cx, &cy, &r, &sign, &inverseR2}) v->resize(n * kMaxGrains + kReadPast);
-  startX.resize(n * kMaxGrains);
-  startY.resize(n * kMaxGrains);
   large.resize(n * kMaxGrains + kReadPast);
   largeCount = 0;
 }
@@ -84,8 +82,6 @@ void drawCellRowScalar(const std::uint32_t* columnHashes, std::int32_t firstColu
       const float r = radii().radius[shape >> 20];
       row.cx[slot] = cx, row.cy[slot] = cy, row.r[slot] = r, row.sign[slot] = (shape & 1) ? 1.0f : -1.0f;
       row.inverseR2[slot] = 1.0f / (r * r);
-      row.startX[slot] = std::int32_t(std::ceil(cx - r - 0.5f));
-      row.startY[slot] = std::int32_t(std::ceil(cy - r - 0.5f));
       if (r > kSmallGrainRadius) row.large[row.largeCount++] = std::int32_t(slot);
     }
   }
@@ -132,15 +128,16 @@ void texelColour(const float sums[4], bool mono, float rgb[3]) {
 
 namespace {
 
-// std::floor for values in int range, by truncation: exact, without a library call on
-// the baseline instruction set.
+// std::floor and std::ceil for values in int range, by truncation: exact, without a
+// library call on the baseline instruction set.
 inline std::int64_t floorExact(float v) {
   const auto t = std::int64_t(v);
   return t - (float(t) > v ? 1 : 0);
 }
-
-// Columns are drawn and splatted in vectors of up to this many lanes.
-constexpr std::int64_t kColumnAlignment = 16;
+inline std::int64_t ceilExact(float v) {
+  const auto t = std::int64_t(v);
+  return t + (float(t) < v ? 1 : 0);
+}
 
 std::int64_t floorToMultiple(std::int64_t v, std::int64_t m) { return (v >= 0 ? v : v - (m - 1)) / m * m; }
 std::int64_t ceilToMultiple(std::int64_t v, std::int64_t m) { return (v + m - 1) / m * m; }
@@ -171,9 +168,9 @@ inline float splatValue(float dx, float dySquared, float inverseR2, float sign) 
 void splatLargeGrain(SumPlanes& planes, int field, const CellRow& row, std::size_t slot, std::int64_t tx0,
                      std::int64_t tx1, std::int64_t ty0, std::int64_t ty1) {
   const float cx = row.cx[slot], cy = row.cy[slot], r = row.r[slot];
-  const std::int64_t gx0 = std::max<std::int64_t>(tx0, row.startX[slot]);
+  const std::int64_t gx0 = std::max(tx0, ceilExact(cx - r - 0.5f));
   const std::int64_t gx1 = std::min(tx1, floorExact(cx + r - 0.5f));
-  const std::int64_t gy0 = std::max<std::int64_t>(ty0, row.startY[slot]);
+  const std::int64_t gy0 = std::max(ty0, ceilExact(cy - r - 0.5f));
   const std::int64_t gy1 = std::min(ty1, floorExact(cy + r - 0.5f));
   if (gx0 > gx1 || gy0 > gy1) return;
   for (std::int64_t ty = gy0; ty <= gy1; ++ty) {

@@ -39,7 +39,7 @@ void DrawCellRow(const std::uint32_t* columnHashes, std::int32_t firstColumn, st
   const std::size_t lanes = hn::Lanes(du), columns = row.columns;
   const float* cumulative = poissonCumulative();
   const float* radius = radiusTable();
-  const auto half = hn::Set(df, 0.5f), one = hn::Set(df, 1.0f);
+  const auto one = hn::Set(df, 1.0f);
   const auto cellY = hn::Set(df, float(j));
   const auto small = hn::Set(df, kSmallGrainRadius);
   row.largeCount = 0;
@@ -67,8 +67,6 @@ void DrawCellRow(const std::uint32_t* columnHashes, std::int32_t firstColumn, st
       hn::StoreU(r, df, row.r.data() + slot);
       hn::StoreU(hn::IfThenElse(positive, one, hn::Neg(one)), df, row.sign.data() + slot);
       hn::StoreU(hn::Div(one, hn::Mul(r, r)), df, row.inverseR2.data() + slot);
-      hn::StoreU(hn::ConvertTo(di, hn::Ceil(hn::Sub(hn::Sub(cx, r), half))), di, row.startX.data() + slot);
-      hn::StoreU(hn::ConvertTo(di, hn::Ceil(hn::Sub(hn::Sub(cy, r), half))), di, row.startY.data() + slot);
       const auto large = hn::And(hn::Gt(r, small), hn::RebindMask(df, hn::Gt(count, hn::Set(di, n))));
       row.largeCount += hn::CompressStore(hn::Iota(di, std::int32_t(slot)), hn::RebindMask(di, large), di,
                                           row.large.data() + row.largeCount);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "pipeline/LensKernel.h"
-#include "platform/image/Kernel.h"
 #include "platform/image/PixelMemory.h"
 #include "platform/image/engine/Evaluator.h"
 #include "platform/image/engine/Nodes.h"

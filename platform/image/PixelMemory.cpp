@@ -109,8 +109,8 @@ std::shared_ptr<std::uint8_t[]> allocatePictureBytes(std::size_t bytes, bool zer
     if (p)
       return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p), [bytes](std::uint8_t* q) { giveBack(q, bytes); });
   }
-  if (!zeroed) return std::shared_ptr<std::uint8_t[]>(new std::uint8_t[bytes == 0 ? 1 : bytes]);
-  return std::shared_ptr<std::uint8_t[]>(new std::uint8_t[bytes == 0 ? 1 : bytes]());
+  const std::size_t size = bytes == 0 ? 1 : bytes;
+  return std::shared_ptr<std::uint8_t[]>(zeroed ? new std::uint8_t[size]() : new std::uint8_t[size]);
 }
 
 }  // namespace img

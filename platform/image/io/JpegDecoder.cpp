@@ -7,7 +7,6 @@
 #include <jpeglib.h>
 
 #include "platform/image/PixelMemory.h"
-
 #include "platform/image/io/Codecs.h"
 
 namespace img::codecs {
