@@ -78,10 +78,10 @@ void clampToAlphaRowScalar(float* p, std::size_t n) {
   }
 }
 
-void perceptualCurveRowScalar(float* p, std::size_t n, const float* table, int steps) {
+void perceptualCurveRowScalar(float* p, std::size_t n, const CubicPieces& curve) {
   for (std::size_t i = 0; i < n; ++i, p += 4) {
     const float a = unpremultiply(p);
-    for (int c = 0; c < 3; ++c) p[c] = lookUp(table, steps, std::sqrt(std::clamp(p[c], 0.0f, 1.0f)));
+    for (int c = 0; c < 3; ++c) p[c] = curve.at(std::sqrt(std::clamp(p[c], 0.0f, 1.0f)));
     premultiply(p, a);
   }
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/image/filters/CubicPieces.h"
+
 namespace img::filters {
 
 // CIColorControls: saturation s, brightness b, contrast k, on unpremultiplied colour.
@@ -54,10 +56,10 @@ void transferCurveRowScalar(float* p, std::size_t n, const float* table, int ste
 void clampToAlphaRow(float* p, std::size_t n);
 void clampToAlphaRowScalar(float* p, std::size_t n);
 
-// A curve on unpremultiplied colour c clamped to [0, 1], tabulated over sqrt(c): linear
-// interpolation in table[steps + 1] at sqrt(c) in [0, 1].
-void perceptualCurveRow(float* p, std::size_t n, const float* table, int steps);
-void perceptualCurveRowScalar(float* p, std::size_t n, const float* table, int steps);
+// A curve on unpremultiplied colour c clamped to [0, 1], given as cubic pieces over
+// sqrt(c) in [0, 1].
+void perceptualCurveRow(float* p, std::size_t n, const CubicPieces& curve);
+void perceptualCurveRowScalar(float* p, std::size_t n, const CubicPieces& curve);
 
 // CIHighlightShadowAdjust with radius 0: each pixel's colour scaled by the gain for its
 // own perceptual luminance sqrt(Y709) of the unpremultiplied colour, the gain tabulated

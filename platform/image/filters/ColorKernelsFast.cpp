@@ -49,6 +49,36 @@ V lookUp(D d, const float* table, int steps, V u) {
   return hn::MulAdd(hn::Sub(hi, lo), hn::Sub(f, hn::ConvertTo(d, index)), lo);
 }
 
+// Each lane's coefficient from one of CubicPieces' arrays. Where a vector holds at least
+// 8 lanes the array is read as whole vectors and each lane's entry picked with a lane
+// permute; narrower targets gather.
+template <class VI>
+V pieceCoefficient(D d, const float* c, VI index) {
+  constexpr std::size_t lanes = hn::MaxLanes(D());
+  if constexpr (lanes < 8) {
+    return hn::GatherIndex(d, c, index);
+  } else {
+    const hn::RebindToSigned<D> di;
+    const auto within = hn::IndicesFromVec(d, hn::And(index, hn::Set(di, int(lanes - 1))));
+    V out = hn::TableLookupLanes(hn::LoadU(d, c), within);
+    for (std::size_t k = lanes; k < std::size_t(CubicPieces::kCount); k += lanes) {
+      const auto here = hn::RebindMask(d, hn::Gt(index, hn::Set(di, int(k) - 1)));
+      out = hn::IfThenElse(here, hn::TableLookupLanes(hn::LoadU(d, c + k), within), out);
+    }
+    return out;
+  }
+}
+
+// CubicPieces::at for every lane.
+V lookUp(D d, const CubicPieces& pieces, V u) {
+  const hn::RebindToSigned<D> di;
+  const V f = hn::Mul(hn::Min(hn::Max(u, hn::Zero(d)), hn::Set(d, 1.0f)), hn::Set(d, float(CubicPieces::kCount)));
+  const auto index = hn::Min(hn::ConvertTo(di, f), hn::Set(di, CubicPieces::kCount - 1));
+  const V t = hn::Sub(f, hn::ConvertTo(d, index));
+  const auto c = [&](const std::array<float, CubicPieces::kCount>& k) { return pieceCoefficient(d, k.data(), index); };
+  return hn::MulAdd(hn::MulAdd(hn::MulAdd(c(pieces.c3), t, c(pieces.c2)), t, c(pieces.c1)), t, c(pieces.c0));
+}
+
 void ColorControlsRow(float* p, std::size_t n, float s, float b, float k) {
   const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
     const V inv = inverseAlpha(d, px.a);
@@ -158,18 +188,18 @@ void ClampToAlphaRow(float* p, std::size_t n) {
   clampToAlphaRowScalar(p + 4 * done, n - done);
 }
 
-void PerceptualCurveRow(float* p, std::size_t n, const float* table, int steps) {
+void PerceptualCurveRow(float* p, std::size_t n, const CubicPieces& curve) {
   const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
     const V inv = inverseAlpha(d, px.a);
-    const auto curve = [&](V c) {
+    const auto channel = [&](V c) {
       const V u = hn::Sqrt(hn::Min(hn::Max(hn::Mul(c, inv), hn::Zero(d)), hn::Set(d, 1.0f)));
-      return hn::Mul(lookUp(d, table, steps, u), px.a);
+      return hn::Mul(lookUp(d, curve, u), px.a);
     };
-    px.r = curve(px.r);
-    px.g = curve(px.g);
-    px.b = curve(px.b);
+    px.r = channel(px.r);
+    px.g = channel(px.g);
+    px.b = channel(px.b);
   });
-  perceptualCurveRowScalar(p + 4 * done, n - done, table, steps);
+  perceptualCurveRowScalar(p + 4 * done, n - done, curve);
 }
 
 void LuminanceGainRow(float* p, std::size_t n, const float* table, int steps, float below) {
@@ -288,8 +318,8 @@ void transferCurveRow(float* p, std::size_t n, const float* table, int steps, Tr
   HWY_DYNAMIC_DISPATCH(TransferCurveRow)(p, n, table, steps, exact);
 }
 void clampToAlphaRow(float* p, std::size_t n) { HWY_DYNAMIC_DISPATCH(ClampToAlphaRow)(p, n); }
-void perceptualCurveRow(float* p, std::size_t n, const float* table, int steps) {
-  HWY_DYNAMIC_DISPATCH(PerceptualCurveRow)(p, n, table, steps);
+void perceptualCurveRow(float* p, std::size_t n, const CubicPieces& curve) {
+  HWY_DYNAMIC_DISPATCH(PerceptualCurveRow)(p, n, curve);
 }
 void luminanceGainRow(float* p, std::size_t n, const float* table, int steps, float below) {
   HWY_DYNAMIC_DISPATCH(LuminanceGainRow)(p, n, table, steps, below);

@@ -128,17 +128,16 @@ std::array<Point, 5> curvePoints(const Filter& curve) {
   return points;
 }
 
-// The three steps as one function of s = sqrt(sRGB colour), tabulated. Without
+// The three steps as one function of s = sqrt(sRGB colour), in cubic pieces. Without
 // extrapolation the curve clamps its input to [0, 1], and both transfer curves keep 0
 // and 1, so colour outside [0, 1] ends where 0 or 1 does; in sqrt(s) the function is
-// smooth down to black, where the curve's own square root would make a linear table err.
-// The table of the last curve is kept, as a slider drag or a video renders the same
-// curve many times.
-std::shared_ptr<const std::vector<float>> linearLightCurveTable(const std::array<Point, 5>& points) {
-  constexpr int kSteps = 16384;
+// smooth down to black, where the curve's own square root would make pieces in the
+// colour itself err. The pieces of the last curve are kept, as a slider drag or a video
+// renders the same curve many times.
+std::shared_ptr<const CubicPieces> linearLightCurvePieces(const std::array<Point, 5>& points) {
   static std::mutex mutex;
   static std::array<Point, 5> keptPoints;
-  static std::shared_ptr<const std::vector<float>> kept;
+  static std::shared_ptr<const CubicPieces> kept;
   std::lock_guard lock(mutex);
   const auto same = [&] {
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -147,13 +146,9 @@ std::shared_ptr<const std::vector<float>> linearLightCurveTable(const std::array
   };
   if (kept && same()) return kept;
   const ToneCurve curve(points, false);
-  auto table = std::make_shared<std::vector<float>>(kSteps + 1);
-  for (int i = 0; i <= kSteps; ++i) {
-    const float s = float(double(i) / kSteps);
-    (*table)[std::size_t(i)] = linearToSrgb(curve.apply(srgbToLinear(s * s)));
-  }
+  kept = std::make_shared<const CubicPieces>(
+      CubicPieces::through([&](double s) { return linearToSrgb(curve.apply(srgbToLinear(float(s * s)))); }));
   keptPoints = points;
-  kept = std::move(table);
   return kept;
 }
 
@@ -162,9 +157,9 @@ std::shared_ptr<const std::vector<float>> linearLightCurveTable(const std::array
 Image toneCurveInLinearLight(const Filter& curve, const Image& in) {
   const auto* extrapolate = std::get_if<double>(&curve.value("inputExtrapolate"));
   if (!in || !extrapolate || *extrapolate != 0) return {};
-  auto table = linearLightCurveTable(curvePoints(curve));
-  return applyPointOp(in, [table](float* p, std::size_t n, std::int64_t, std::int64_t) {
-    perceptualCurveRow(p, n, table->data(), int(table->size()) - 1);
+  auto pieces = linearLightCurvePieces(curvePoints(curve));
+  return applyPointOp(in, [pieces](float* p, std::size_t n, std::int64_t, std::int64_t) {
+    perceptualCurveRow(p, n, *pieces);
   });
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <random>
 
+#include <hwy/targets.h>
+
 #include "platform/image/engine/PixelConversionFast.h"
 #include "platform/image/filters/BlendKernels.h"
 #include "platform/image/filters/ColorKernels.h"
@@ -58,8 +60,6 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
   const float m3[9] = {0.88f, -0.19f, -0.04f, 0.01f, 1.06f, -0.02f, 0.02f, 0.07f, 1.77f};
   compareRowKernels("matrix3", [&](float* p, std::size_t n) { matrix3Row(p, n, m3); },
                     [&](float* p, std::size_t n) { matrix3RowScalar(p, n, m3); });
-  std::vector<float> s16(16385);
-  for (std::size_t i = 0; i < s16.size(); ++i) s16[i] = 0.1f + 0.8f * std::pow(float(i) / 16384, 1.7f);
   // A fade-like curve that lifts black, and the S-curve.
   for (const auto& points : {std::array<img::Point, 5>{{{0, 0.1}, {0.25, 0.3}, {0.5, 0.5}, {0.75, 0.7}, {1, 0.9}}},
                              std::array<img::Point, 5>{{{0, 0}, {0.25, 0.2}, {0.5, 0.5}, {0.75, 0.8}, {1, 1}}}}) {
@@ -68,8 +68,6 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
                       [&](float* p, std::size_t n) { toneCurveRowScalar(p, n, s); });
   }
   compareRowKernels("clamp to alpha", clampToAlphaRow, clampToAlphaRowScalar);
-  compareRowKernels("perceptual curve", [&](float* p, std::size_t n) { perceptualCurveRow(p, n, s16.data(), 16384); },
-                    [&](float* p, std::size_t n) { perceptualCurveRowScalar(p, n, s16.data(), 16384); });
   // The sRGB decoding curve, with colour outside [0, 1] taking the exact curve.
   const TransferCurve decode = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
   std::vector<float> curve(16385);
@@ -92,6 +90,19 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
   const VignetteGeometry g{480.5, 30, 1 / 600.0};
   compareRowKernels("vignette", [&](float* p, std::size_t n) { vignetteRow(p, n, 7, 12, g, 0.8f, table.data(), 4096); },
                     [&](float* p, std::size_t n) { vignetteRowScalar(p, n, 7, 12, g, 0.8f, table.data(), 4096); });
+}
+
+// The pieces are picked by lane permutes in one, two or four vectors depending on the
+// vector width, so every target this machine runs is checked.
+TEST(FastPaths, PerceptualCurveMatchesItsReferenceOnEveryTarget) {
+  const CubicPieces pieces = CubicPieces::through([](double u) { return 0.1 + 0.8 * std::pow(u, 1.7); });
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    compareRowKernels("perceptual curve", [&](float* p, std::size_t n) { perceptualCurveRow(p, n, pieces); },
+                      [&](float* p, std::size_t n) { perceptualCurveRowScalar(p, n, pieces); });
+  }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(FastPaths, BlendKernelsMatchTheirReferences) {
