@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "platform/image/filters/BuiltInFilters.h"
 #include "platform/image/filters/PointFilter.h"
@@ -61,6 +62,27 @@ void cubeLookupScalar(const float* cells, int N, float* p, std::size_t n, bool e
   }
 }
 
+namespace {
+
+// The cube of the last data: a video renders the same film for every frame and a slider
+// drag for every redraw, and the data a cube comes from cannot change.
+std::shared_ptr<const Cube> cubeFor(const Data& data, int dimension, std::string* error) {
+  static std::mutex mutex;
+  static std::weak_ptr<const std::vector<std::uint8_t>> keptData;
+  static int keptDimension = 0;
+  static std::shared_ptr<const Cube> kept;
+  std::lock_guard lock(mutex);
+  if (kept && keptDimension == dimension && keptData.lock() == data) return kept;
+  auto cube = makeCube(dimension, *data, error);
+  if (!cube) return nullptr;
+  keptData = data;
+  keptDimension = dimension;
+  kept = cube;
+  return cube;
+}
+
+}  // namespace
+
 std::shared_ptr<Filter> makeColorCube() {
   return std::make_shared<SimpleFilter>(
       "CIColorCube",
@@ -86,7 +108,7 @@ std::shared_ptr<Filter> makeColorCube() {
           n = 2;
         }
         std::string error;
-        auto cube = n == std::floor(n) ? makeCube(int(n), *data, &error) : nullptr;
+        auto cube = n == std::floor(n) ? cubeFor(data, int(n), &error) : nullptr;
         if (!cube) return f.failure(error.empty() ? "the cube dimension must be a whole number" : error);
         const bool extrapolate = f.number("inputExtrapolate") != 0;
         return applyPointOp(in, [cube, extrapolate](float* p, std::size_t count, std::int64_t, std::int64_t) {

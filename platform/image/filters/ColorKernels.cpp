@@ -99,11 +99,12 @@ void luminanceGainRowScalar(float* p, std::size_t n, const float* table, int ste
 }
 
 void vignetteRowScalar(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g,
-                       float intensity, const float* table, int steps) {
+                       float intensity, float power, const CubicPieces* pieces) {
   const double dy = (double(y) + 0.5 - g.cy) * g.invHalfDiagonal;
   for (std::size_t i = 0; i < n; ++i, p += 4) {
     const double dx = (double(x + std::int64_t(i)) + 0.5 - g.cx) * g.invHalfDiagonal;
-    const float gain = 1.0f - intensity * lookUp(table, steps, float(dx * dx + dy * dy));
+    const float u = std::min(float(dx * dx + dy * dy), 1.0f);
+    const float gain = 1.0f - intensity * (pieces ? pieces->at(u) : std::pow(u, power));
     p[0] *= gain;
     p[1] *= gain;
     p[2] *= gain;

@@ -35,15 +35,16 @@ struct SplineSegments {
 void toneCurveRow(float* p, std::size_t n, const SplineSegments& spline);
 void toneCurveRowScalar(float* p, std::size_t n, const SplineSegments& spline);
 
-// CIVignette: colour scaled by 1 - intensity · D(d²), with D tabulated over d² in
-// [0, 1] (table[steps + 1]); the row starts at pixel centre (x + 0.5, y + 0.5).
+// CIVignette: colour scaled by 1 - intensity · D(min(d², 1)), with D(u) = u^power, read
+// from `pieces` where the filter gives them (for powers at which the pieces are close to
+// the power, see Vignette.cpp); the row starts at pixel centre (x + 0.5, y + 0.5).
 struct VignetteGeometry {
   double cx, cy, invHalfDiagonal;
 };
 void vignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g, float intensity,
-                 const float* table, int steps);
+                 float power, const CubicPieces* pieces);
 void vignetteRowScalar(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g,
-                       float intensity, const float* table, int steps);
+                       float intensity, float power, const CubicPieces* pieces);
 
 // A transfer curve (sRGB to linear and back) on unpremultiplied colour: within [0, 1] by
 // linear interpolation in table[steps + 1], outside it (and for NaN) by `exact`.

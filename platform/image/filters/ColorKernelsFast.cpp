@@ -5,6 +5,7 @@
 #define HWY_TARGET_INCLUDE "platform/image/filters/ColorKernelsFast.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
+#include <hwy/contrib/math/math-inl.h>
 
 #include <vector>
 
@@ -216,19 +217,29 @@ void LuminanceGainRow(float* p, std::size_t n, const float* table, int steps, fl
   luminanceGainRowScalar(p + 4 * done, n - done, table, steps, below);
 }
 
+// x^power as exp(power · log x), with 0 for x = 0 (power is positive).
+HWY_INLINE V pow(D d, V x, float power) {
+  const V y = hn::Exp(d, hn::Mul(hn::Set(d, power), hn::Log(d, x)));
+  return hn::IfThenZeroElse(hn::Le(x, hn::Zero(d)), y);
+}
+
 void VignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g, float intensity,
-                 const float* table, int steps) {
+                 float power, const CubicPieces* pieces) {
   const float dy = float((double(y) + 0.5 - g.cy) * g.invHalfDiagonal);
-  const float x0 = float((double(x) + 0.5 - g.cx) * g.invHalfDiagonal), step = float(g.invHalfDiagonal);
+  // Offsets from the centre in pixels are whole or half numbers, exact in float, so the
+  // centre pixel's distance is exactly 0 as in the reference: a small power is steep there.
+  const float x0 = float(double(x) + 0.5 - g.cx), step = float(g.invHalfDiagonal);
   const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t i) {
-    const V dx = hn::MulAdd(hn::Add(hn::Iota(d, 0.0f), hn::Set(d, float(i))), hn::Set(d, step), hn::Set(d, x0));
+    const V dx = hn::Mul(hn::Add(hn::Iota(d, 0.0f), hn::Set(d, x0 + float(i))), hn::Set(d, step));
     const V d2 = hn::MulAdd(dx, dx, hn::Set(d, dy * dy));
-    const V gain = hn::NegMulAdd(hn::Set(d, intensity), lookUp(d, table, steps, d2), hn::Set(d, 1.0f));
+    const V u = hn::Min(d2, hn::Set(d, 1.0f));
+    const V darkening = pieces ? lookUp(d, *pieces, u) : pow(d, u, power);
+    const V gain = hn::NegMulAdd(hn::Set(d, intensity), darkening, hn::Set(d, 1.0f));
     px.r = hn::Mul(px.r, gain);
     px.g = hn::Mul(px.g, gain);
     px.b = hn::Mul(px.b, gain);
   });
-  vignetteRowScalar(p + 4 * done, n - done, x + std::int64_t(done), y, g, intensity, table, steps);
+  vignetteRowScalar(p + 4 * done, n - done, x + std::int64_t(done), y, g, intensity, power, pieces);
 }
 
 // Blends: `b` (background, written) and `s` (foreground), premultiplied.
@@ -325,8 +336,8 @@ void luminanceGainRow(float* p, std::size_t n, const float* table, int steps, fl
   HWY_DYNAMIC_DISPATCH(LuminanceGainRow)(p, n, table, steps, below);
 }
 void vignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const VignetteGeometry& g, float intensity,
-                 const float* table, int steps) {
-  HWY_DYNAMIC_DISPATCH(VignetteRow)(p, n, x, y, g, intensity, table, steps);
+                 float power, const CubicPieces* pieces) {
+  HWY_DYNAMIC_DISPATCH(VignetteRow)(p, n, x, y, g, intensity, power, pieces);
 }
 void screenRow(float* b, const float* s, std::size_t n) { HWY_DYNAMIC_DISPATCH(ScreenRow)(b, s, n); }
 void multiplyRow(float* b, const float* s, std::size_t n) { HWY_DYNAMIC_DISPATCH(MultiplyRow)(b, s, n); }

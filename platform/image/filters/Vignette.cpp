@@ -11,8 +11,7 @@
 // was tried first: at radius 0.3 it darkens well into the middle of the frame.
 #include <algorithm>
 #include <cmath>
-
-#include <vector>
+#include <memory>
 
 #include "platform/image/filters/BuiltInFilters.h"
 #include "platform/image/filters/ColorKernels.h"
@@ -20,8 +19,6 @@
 #include "platform/image/filters/SimpleFilter.h"
 
 namespace img::filters {
-
-constexpr int kVignetteSteps = 4096;
 
 double vignetteExponent(double radius) {
   const double halfStrengthAt = std::clamp(1.0 - radius / 2.0, 0.05, 0.95);
@@ -40,12 +37,16 @@ std::shared_ptr<Filter> makeVignette() {
         if (e.isInfinite()) return f.failure("an infinite image has no centre; crop it first");
         const double cx = e.x + e.width / 2, cy = e.y + e.height / 2, halfDiagonal = std::hypot(e.width, e.height) / 2;
         const double k = vignetteExponent(f.number("inputRadius"));
-        // The darkening d^k tabulated over d² in [0, 1].
-        auto table = std::make_shared<std::vector<float>>(kVignetteSteps + 1);
-        for (int i = 0; i <= kVignetteSteps; ++i) (*table)[i] = float(std::pow(double(i) / kVignetteSteps, k / 2));
+        // d^k as (d²)^(k/2). From a power of 1 up (radius up to about 0.6, the chain's
+        // 0.3 among them) cubic pieces follow it within 2.2e-4, and are much cheaper to
+        // evaluate; below 1 it is steep at the centre, where they would not.
         const VignetteGeometry geometry{cx, cy, 1 / halfDiagonal};
+        const float power = float(k / 2);
+        std::shared_ptr<const CubicPieces> pieces;
+        if (power >= 1)
+          pieces = std::make_shared<const CubicPieces>(CubicPieces::through([=](double u) { return std::pow(u, double(power)); }));
         return applyPointOp(in, [=](float* p, std::size_t n, std::int64_t x, std::int64_t y) {
-          vignetteRow(p, n, x, y, geometry, intensity, table->data(), kVignetteSteps);
+          vignetteRow(p, n, x, y, geometry, intensity, power, pieces.get());
         });
       });
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "platform/image/filters/BuiltInFilters.h"
@@ -279,6 +281,22 @@ TEST(ColorFilters, CubeFastPathMatchesTheScalarReference) {
   img::filters::cubeLookup(*c, fast.data(), fast.size() / 4, false);
   img::filters::cubeLookupScalar(*c, reference.data(), reference.size() / 4, false);
   for (std::size_t i = 0; i < fast.size(); ++i) ASSERT_NEAR(fast[i], reference[i], 1e-5f) << "float " << i;
+}
+
+// The darkening against its model, 1 - I·d^k with half the corner strength at
+// d = 1 - radius / 2, for radii on both sides of the fast path's switch (a power of 1).
+TEST(ColorFilters, VignetteFollowsItsModelAtEveryRadius) {
+  const img::Image grey = flat(301, 201, {0.5f, 0.5f, 0.5f, 1});
+  for (const double radius : {0.1, 0.3, 0.55, 0.7, 1.2, 1.95}) {
+    const img::Image v = filter("CIVignette", grey, {{"inputIntensity", 0.9}, {"inputRadius", radius}})->outputImage();
+    const img::Bitmap out = renderFloat(v, grey.extent());
+    const double k = std::log(0.5) / std::log(std::clamp(1 - radius / 2, 0.05, 0.95));
+    for (int y = 0; y < 201; y += 5)
+      for (int x = 0; x < 301; x += 7) {
+        const double d = std::hypot(x + 0.5 - 150.5, y + 0.5 - 100.5) / (std::hypot(301, 201) / 2);
+        ASSERT_NEAR(at(out, x, y)[0], 0.5 * (1 - 0.9 * std::pow(d, k)), 1.2e-4) << radius << " at " << x << ", " << y;
+      }
+  }
 }
 
 TEST(ColorFilters, VignetteLeavesTheCentreAndDarkensSmoothlyTowardsTheCorners) {

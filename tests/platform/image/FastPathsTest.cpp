@@ -87,9 +87,12 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::pow(float(i) / 4096, 2.3f);
   compareRowKernels("luminance gain", [&](float* p, std::size_t n) { luminanceGainRow(p, n, table.data(), 4096, 3.5f); },
                     [&](float* p, std::size_t n) { luminanceGainRowScalar(p, n, table.data(), 4096, 3.5f); });
-  const VignetteGeometry g{480.5, 30, 1 / 600.0};
-  compareRowKernels("vignette", [&](float* p, std::size_t n) { vignetteRow(p, n, 7, 12, g, 0.8f, table.data(), 4096); },
-                    [&](float* p, std::size_t n) { vignetteRowScalar(p, n, 7, 12, g, 0.8f, table.data(), 4096); });
+  // The row passes through the centre (d = 0) and beyond the corners' distance (d > 1).
+  const VignetteGeometry g{487.5, 12.5, 1 / 450.0};
+  const CubicPieces pieces = CubicPieces::through([](double u) { return std::pow(u, 2.13); });
+  for (const auto& [power, darkening] : {std::pair{2.13f, &pieces}, {0.115f, nullptr}, {6.7f, nullptr}})
+    compareRowKernels("vignette", [&](float* p, std::size_t n) { vignetteRow(p, n, 7, 12, g, 0.8f, power, darkening); },
+                      [&](float* p, std::size_t n) { vignetteRowScalar(p, n, 7, 12, g, 0.8f, power, darkening); });
 }
 
 // The pieces are picked by lane permutes in one, two or four vectors depending on the
