@@ -49,6 +49,10 @@ std::shared_ptr<Filter> makeColorMatrix() {
           for (int c = 0; c < 4; ++c) m[5 * r + c] = float(v[c]);
           m[5 * r + 4] = float(bias[r]);
         }
+        if (scalesAlphaOnly(m.data())) {
+          const float s = m[18];
+          return applyPointOp(in, [s](float* p, std::size_t n, std::int64_t, std::int64_t) { alphaScaleRow(p, n, s); });
+        }
         return applyPointOp(in, [m](float* p, std::size_t n, std::int64_t, std::int64_t) { colorMatrixRow(p, n, m.data()); });
       });
 }

@@ -27,6 +27,13 @@ void colorControlsRowScalar(float* p, std::size_t n, float s, float b, float k) 
   }
 }
 
+bool scalesAlphaOnly(const float m[20]) {
+  static constexpr float identity[15] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0};
+  for (int k = 0; k < 15; ++k)
+    if (m[k] != identity[k]) return false;
+  return m[15] == 0 && m[16] == 0 && m[17] == 0 && m[18] >= 0 && m[18] <= 1 && m[19] == 0;
+}
+
 void colorMatrixRowScalar(float* p, std::size_t n, const float m[20]) {
   for (std::size_t i = 0; i < n; ++i, p += 4) {
     float s[4] = {p[0], p[1], p[2], p[3]};

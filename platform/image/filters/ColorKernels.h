@@ -17,6 +17,13 @@ void colorControlsRowScalar(float* p, std::size_t n, float s, float b, float k);
 void colorMatrixRow(float* p, std::size_t n, const float m[20]);
 void colorMatrixRowScalar(float* p, std::size_t n, const float m[20]);
 
+// CIColorMatrix that only scales alpha by s in [0, 1] (the R, G and B rows the identity,
+// no bias): unpremultiplied colour stays, and alpha (within [0, 1]) needs no clamping, so
+// each premultiplied pixel scales as a whole.
+// Pixels without positive alpha become 0, as colorMatrixRow makes them.
+bool scalesAlphaOnly(const float m[20]);
+void alphaScaleRow(float* p, std::size_t n, float s);
+
 // A 3x3 matrix on premultiplied colour (CITemperatureAndTint).
 void matrix3Row(float* p, std::size_t n, const float m[9]);
 void matrix3RowScalar(float* p, std::size_t n, const float m[9]);

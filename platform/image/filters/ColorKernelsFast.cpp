@@ -115,6 +115,29 @@ void ColorMatrixRow(float* p, std::size_t n, const float* m) {
   colorMatrixRowScalar(p + 4 * done, n - done, m);
 }
 
+// Works on the floats as they lie: each 128-bit block holds one pixel, whose alpha is
+// spread over the block to tell the pixels without positive alpha.
+template <class DF>
+std::size_t alphaScaleVectors(DF d, float* p, std::size_t n, float s) {
+  std::size_t i = 0;
+  if constexpr (hn::MaxLanes(DF()) >= 4) {
+    const std::size_t pixels = hn::Lanes(d) / 4;
+    const auto vs = hn::Set(d, s);
+    for (; i + pixels <= n; i += pixels) {
+      const auto v = hn::LoadU(d, p + 4 * i);
+      hn::StoreU(hn::IfThenZeroElse(hn::Le(hn::Broadcast<3>(v), hn::Zero(d)), hn::Mul(v, vs)), d, p + 4 * i);
+    }
+  }
+  return i;
+}
+
+void AlphaScaleRow(float* p, std::size_t n, float s) {
+  const std::size_t done = alphaScaleVectors(D(), p, n, s);
+  p += 4 * done;
+  for (std::size_t i = done; i < n; ++i, p += 4)
+    for (int c = 0; c < 4; ++c) p[c] = p[3] > 0 ? p[c] * s : 0.0f;
+}
+
 void Matrix3Row(float* p, std::size_t n, const float* m) {
   const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t) {
     const V r = px.r, g = px.g, b = px.b;
@@ -306,6 +329,7 @@ HWY_AFTER_NAMESPACE();
 namespace img::filters {
 HWY_EXPORT(ColorControlsRow);
 HWY_EXPORT(ColorMatrixRow);
+HWY_EXPORT(AlphaScaleRow);
 HWY_EXPORT(Matrix3Row);
 HWY_EXPORT(ToneCurveRow);
 HWY_EXPORT(TransferCurveRow);
@@ -323,6 +347,7 @@ void colorControlsRow(float* p, std::size_t n, float s, float b, float k) {
   HWY_DYNAMIC_DISPATCH(ColorControlsRow)(p, n, s, b, k);
 }
 void colorMatrixRow(float* p, std::size_t n, const float m[20]) { HWY_DYNAMIC_DISPATCH(ColorMatrixRow)(p, n, m); }
+void alphaScaleRow(float* p, std::size_t n, float s) { HWY_DYNAMIC_DISPATCH(AlphaScaleRow)(p, n, s); }
 void matrix3Row(float* p, std::size_t n, const float m[9]) { HWY_DYNAMIC_DISPATCH(Matrix3Row)(p, n, m); }
 void toneCurveRow(float* p, std::size_t n, const SplineSegments& spline) { HWY_DYNAMIC_DISPATCH(ToneCurveRow)(p, n, spline); }
 void transferCurveRow(float* p, std::size_t n, const float* table, int steps, TransferCurve exact) {

@@ -57,6 +57,7 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
   const float m[20] = {0.9f, 0.1f, 0, 0, 0.02f, 0, 1.1f, 0, 0, 0, 0.1f, 0, 0.8f, 0, -0.01f, 0, 0, 0, 0.7f, 0.1f};
   compareRowKernels("matrix", [&](float* p, std::size_t n) { colorMatrixRow(p, n, m); },
                     [&](float* p, std::size_t n) { colorMatrixRowScalar(p, n, m); });
+  EXPECT_FALSE(scalesAlphaOnly(m));
   const float m3[9] = {0.88f, -0.19f, -0.04f, 0.01f, 1.06f, -0.02f, 0.02f, 0.07f, 1.77f};
   compareRowKernels("matrix3", [&](float* p, std::size_t n) { matrix3Row(p, n, m3); },
                     [&](float* p, std::size_t n) { matrix3RowScalar(p, n, m3); });
@@ -95,15 +96,23 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
                       [&](float* p, std::size_t n) { vignetteRowScalar(p, n, 7, 12, g, 0.8f, power, darkening); });
 }
 
-// The pieces are picked by lane permutes in one, two or four vectors depending on the
-// vector width, so every target this machine runs is checked.
-TEST(FastPaths, PerceptualCurveMatchesItsReferenceOnEveryTarget) {
+// Kernels whose lanes move within the vector: the curve's pieces are picked by lane
+// permutes in one, two or four vectors depending on the vector width, and the alpha scale
+// spreads each pixel's alpha over its block. Every target this machine runs is checked.
+TEST(FastPaths, LaneMovingKernelsMatchTheirReferencesOnEveryTarget) {
   const CubicPieces pieces = CubicPieces::through([](double u) { return 0.1 + 0.8 * std::pow(u, 1.7); });
   for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
     hwy::SetSupportedTargetsForTest(target);
     SCOPED_TRACE(hwy::TargetName(target));
     compareRowKernels("perceptual curve", [&](float* p, std::size_t n) { perceptualCurveRow(p, n, pieces); },
                       [&](float* p, std::size_t n) { perceptualCurveRowScalar(p, n, pieces); });
+    // The alpha-only matrices that grain and dust use take their own pass.
+    for (const float s : {0.4f, 1.0f, 0.0f}) {
+      const float alpha[20] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, s, 0};
+      ASSERT_TRUE(scalesAlphaOnly(alpha));
+      compareRowKernels("alpha scale", [&](float* p, std::size_t n) { alphaScaleRow(p, n, s); },
+                        [&](float* p, std::size_t n) { colorMatrixRowScalar(p, n, alpha); });
+    }
   }
   hwy::SetSupportedTargetsForTest(0);
 }
