@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/image/Context.h"
 #include "platform/image/Kernel.h"
@@ -61,35 +63,55 @@ Image shrunkFromBitmap(const engine::SourceNode& source, const Rect& placed, con
         const std::int64_t width = bitmap.width(), height = bitmap.height();
         const std::size_t pixelBytes = bytesPerPixel(bitmap.format());
         const WorkingSpace working = evaluator.settings().workingSpace;
+        const std::size_t columns = static_cast<std::size_t>(region.width);
+        // The transform only scales and moves, so a column's horizontal taps are the same
+        // in every row and a row's vertical taps the same in every column.
+        std::vector<engine::BilinearTaps> across(columns);
+        std::vector<char> inside(columns);
+        for (std::size_t i = 0; i < columns; ++i) {
+          const double qx = inverse.apply(Point{double(region.x + std::int64_t(i)) + 0.5, double(region.y) + 0.5}).x;
+          inside[i] = qx >= extent.x && qx < extent.maxX();
+          across[i] = engine::bilinearTaps(qx, 0.5);
+        }
+        // A row's texel pairs side by side, decoded in one call per source row.
+        std::vector<std::uint8_t> pairs(2 * columns * pixelBytes);
+        std::vector<float> texels[2] = {std::vector<float>(8 * columns), std::vector<float>(8 * columns)};
         for (std::int64_t y = region.y; y < region.maxY(); ++y) {
           float* p = out.row(y);
-          for (std::int64_t x = region.x; x < region.maxX(); ++x, p += 4) {
-            const Point q = inverse.apply(Point{double(x) + 0.5, double(y) + 0.5});
-            if (q.x < extent.x || q.x >= extent.maxX() || q.y < extent.y || q.y >= extent.maxY()) {
+          const double qy = inverse.apply(Point{double(region.x) + 0.5, double(y) + 0.5}).y;
+          if (qy < extent.y || qy >= extent.maxY()) {
+            std::fill(p, p + 4 * columns, 0.0f);
+            continue;
+          }
+          const engine::BilinearTaps down = engine::bilinearTaps(0.5, qy);
+          for (int j = 0; j < 2; ++j) {
+            // Grid rows run bottom-up, bitmap rows top-down; outside texels repeat the edge.
+            const std::int64_t ys = std::clamp<std::int64_t>(down.y0 + j, 0, height - 1);
+            const std::uint8_t* row = bitmap.row(static_cast<int>(height - 1 - ys));
+            std::uint8_t* pair = pairs.data();
+            for (std::size_t i = 0; i < columns; ++i, pair += 2 * pixelBytes) {
+              const std::int64_t x0 = across[i].x0;
+              if (x0 >= 0 && x0 + 1 < width) {
+                std::memcpy(pair, row + x0 * pixelBytes, 2 * pixelBytes);
+                continue;
+              }
+              for (std::int64_t k = 0; k < 2; ++k)
+                std::memcpy(pair + k * pixelBytes, row + std::clamp<std::int64_t>(x0 + k, 0, width - 1) * pixelBytes, pixelBytes);
+            }
+            engine::decodeRow(pairs.data(), bitmap.format(), bitmap.colorSpace(), working, texels[j].data(), 2 * columns);
+          }
+          for (std::size_t i = 0; i < columns; ++i, p += 4) {
+            if (!inside[i]) {
               std::fill(p, p + 4, 0.0f);
               continue;
             }
-            const engine::BilinearTaps taps = engine::bilinearTaps(q.x, q.y);
-            float texels[2][8];
-            for (int j = 0; j < 2; ++j) {
-              // Grid rows run bottom-up, bitmap rows top-down; outside texels repeat the edge.
-              const std::int64_t ys = std::clamp<std::int64_t>(taps.y0 + j, 0, height - 1);
-              const std::uint8_t* row = bitmap.row(static_cast<int>(height - 1 - ys));
-              if (taps.x0 >= 0 && taps.x0 + 1 < width) {  // both texels inside: one run of two
-                engine::decodeRow(row + taps.x0 * pixelBytes, bitmap.format(), bitmap.colorSpace(), working, texels[j], 2);
-                continue;
-              }
-              for (int i = 0; i < 2; ++i) {
-                const std::int64_t xs = std::clamp<std::int64_t>(taps.x0 + i, 0, width - 1);
-                engine::decodeRow(row + xs * pixelBytes, bitmap.format(), bitmap.colorSpace(), working, texels[j] + 4 * i, 1);
-              }
-            }
             float acc[4] = {0, 0, 0, 0};
             for (int j = 0; j < 2; ++j)
-              for (int i = 0; i < 2; ++i) {
-                const float w = taps.wx[i] * taps.wy[j];
+              for (int k = 0; k < 2; ++k) {
+                const float w = across[i].wx[k] * down.wy[j];
                 if (w == 0) continue;
-                for (int c = 0; c < 4; ++c) acc[c] += w * texels[j][4 * i + c];
+                const float* texel = texels[j].data() + 8 * i + 4 * k;
+                for (int c = 0; c < 4; ++c) acc[c] += w * texel[c];
               }
             std::copy(acc, acc + 4, p);
           }
