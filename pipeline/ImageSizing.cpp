@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "pipeline/PipelineStateManager.h"
 #include "platform/diag/Log.h"
@@ -103,13 +104,50 @@ float viewportScreenScale(const device::Screen& screen, int viewportDeviceType) 
   return float(nominal ? screen.scale : screen.nativeScale);
 }
 
-void preparePhoneViewport(PipelineStateManager& state, const img::Bitmap& source, const device::Screen& screen,
-                          int viewportDeviceType) {
+namespace {
+
+void setPhoneViewportSizes(PipelineStateManager& state, const img::Bitmap& source, const device::Screen& screen,
+                           int viewportDeviceType) {
   const float s = viewportScreenScale(screen, viewportDeviceType);
   state.viewportSize = {screen.widthPoints * s, s * std::trunc(screen.widthPoints * 4 / 3)};
   state.hiresToViewPortScale = source.width() > 0 ? state.viewportSize.width / source.width() : 0;
   state.newSizeToScaleToForViewport = ImageProcessingManager::imageWithImageScaledToSizeFixed(source, state.viewportSize);
+}
+
+}  // namespace
+
+void preparePhoneViewport(PipelineStateManager& state, const img::Bitmap& source, const device::Screen& screen,
+                          int viewportDeviceType) {
+  setPhoneViewportSizes(state, source, screen, viewportDeviceType);
   state.unprocessedImage = ImageProcessingManager::imageWithImageScaledToSize(source, state.newSizeToScaleToForViewport);
+}
+
+std::future<void> preparePhoneViewportAlongside(PipelineStateManager& state, const img::Bitmap& source,
+                                                const device::Screen& screen, int viewportDeviceType) {
+  setPhoneViewportSizes(state, source, screen, viewportDeviceType);
+  const img::Size size = state.newSizeToScaleToForViewport;
+  const auto [width, height] = ImageProcessingManager::redrawSize({double(source.width()), double(source.height())}, size);
+  const img::PixelFormat format = source.format() == img::PixelFormat::RGBAf ? img::PixelFormat::RGBAf : img::PixelFormat::RGBA8;
+  img::Bitmap copy = source.empty() || !(width >= 1) || !(height >= 1)
+                         ? img::Bitmap()
+                         : img::Bitmap::make(int(width), int(height), format, source.colorSpace());
+  if (copy.empty()) {
+    state.unprocessedImage = ImageProcessingManager::imageWithImageScaledToSize(source, size);
+    return {};
+  }
+  auto arrival = std::make_shared<img::RowArrival>(copy.height());
+  state.unprocessedImage = img::Bitmap::arriving(copy, arrival);
+  return std::async(std::launch::async, [source, size, copy, arrival]() mutable {
+    // Waits for the whole source first: drawn while it decodes, the copy's tiles would
+    // hold the render's worker threads waiting for rows far down the picture.
+    static_cast<void>(source.data());
+    const img::Bitmap drawn = ImageProcessingManager::imageWithImageScaledToSize(source, size);
+    if (drawn.width() == copy.width() && drawn.height() == copy.height()) {
+      const std::size_t bytes = std::size_t(copy.width()) * img::bytesPerPixel(copy.format());
+      for (int y = 0; y < copy.height(); ++y) std::memcpy(copy.row(y), drawn.row(y), bytes);
+    }
+    arrival->complete();  // a failed drawing leaves the copy transparent, as the plain one would be empty
+  });
 }
 
 bool prepareTabletViewport(PipelineStateManager& state, img::Size viewBoundsPoints, const device::Screen& screen,

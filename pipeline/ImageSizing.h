@@ -5,6 +5,7 @@
 // and the one being rendered. The single-precision steps are deliberate: they decide
 // the last pixel of a fitted size and must stay as they are.
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -57,6 +58,12 @@ float viewportScreenScale(const device::Screen& screen, int viewportDeviceType);
 // unprocessedImage from `source` (the capped full-size picture).
 void preparePhoneViewport(PipelineStateManager& state, const img::Bitmap& source, const device::Screen& screen,
                           int viewportDeviceType);
+// preparePhoneViewport with the viewport copy drawn on a thread of its own, for a render
+// that reads only the copy's size (a full-resolution one) while `source` may still be
+// decoding: the sizes are set at once and unprocessedImage is handed out straight away,
+// its rows waiting, when read, until the copy is drawn. The future ends with the drawing.
+std::future<void> preparePhoneViewportAlongside(PipelineStateManager& state, const img::Bitmap& source,
+                                                const device::Screen& screen, int viewportDeviceType);
 // Tablet layout: the viewport view's bounds in points times the screen scale. Returns
 // false (and changes only viewportSize) when a side is not positive.
 bool prepareTabletViewport(PipelineStateManager& state, img::Size viewBoundsPoints, const device::Screen& screen,

@@ -192,17 +192,25 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
   } else {
     // The properties are read on a thread of their own while the picture decodes.
     properties = std::async(std::launch::async, [file = request.input] { return img::imageProperties(file); });
-    auto decoded = img::readImage(request.input, &error);
-    if (!decoded) {
+    if (decodeAlongside) {
+      decoding_ = img::DecodingImage::open(request.input, &error);
+    } else if (auto decoded = img::readImage(request.input, &error)) {
+      decoding_ = img::DecodingImage::decoded(std::move(*decoded));
+    }
+    if (!decoding_) {
       err << "orvane-cli: " << request.input.string() << ": " << error << "\n";
       return 1;
     }
+    const img::DecodedImage& decoded = decoding_->image();
     state.unprocessedImageLarge =
-        sharedImageProcessingManager().checkMaxSize(img::orientedUpright(decoded->bitmap, decoded->orientation));
+        sharedImageProcessingManager().checkMaxSize(img::orientedUpright(decoded.bitmap, decoded.orientation));
   }
   const device::Screen screen = device::mainScreen();
-  if (!request.video)
-    preparePhoneViewport(state, state.unprocessedImageLarge, screen, sharedDeviceTypeManager().GetDeviceTypeForViewPort(screen));
+  const int viewportType = sharedDeviceTypeManager().GetDeviceTypeForViewPort(screen);
+  if (!request.video && decodeAlongside && !request.preview)
+    viewportCopy_ = preparePhoneViewportAlongside(state, state.unprocessedImageLarge, screen, viewportType);
+  else if (!request.video)
+    preparePhoneViewport(state, state.unprocessedImageLarge, screen, viewportType);
   state.metadata = properties.valid() ? properties.get() : std::nullopt;
   state.useTimestamp = true;
   state.timestampSwitchState = request.dateStamp;
@@ -241,6 +249,8 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
   return 0;
 }
 
+std::string OpenedPhoto::decodeFailure() { return decoding_ ? decoding_->finish() : std::string(); }
+
 int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
   const auto format = formatFor(request.output);
   if (!format) {
@@ -248,9 +258,18 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
     return 1;
   }
   OpenedPhoto photo;
+  // The render runs down the picture as it decodes; what it made is kept only when the
+  // whole picture decoded.
+  photo.decodeAlongside = true;
   if (const int status = photo.open(err, request)) return status;
   PipelineStateManager& state = photo.state;
   std::string error;
+  std::string decodeFailure;
+  const auto decodedWhole = [&](std::string* why) {
+    decodeFailure = photo.decodeFailure();
+    if (!decodeFailure.empty() && why) *why = decodeFailure;
+    return decodeFailure.empty();
+  };
 
   const auto started = std::chrono::steady_clock::now();
   const img::Image image = HelperManager::processCoreImageFiltersInnerFunction(request.preview, state, {}, false);
@@ -268,13 +287,14 @@ int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
   bool written = false;
   if (*format == img::WriteFormat::JPEG) {
     // Encoded band by band while the rest renders.
-    written = img::writeRenderedJpeg(*state.context, image, request.output, properties, options, &error);
+    written = img::writeRenderedJpeg(*state.context, image, request.output, properties, options, &error, decodedWhole);
   } else {
     const auto bitmap = state.context->render(image, image.extent(), img::PixelFormat::RGBA8, std::nullopt, &error);
-    written = bitmap && img::writeImage(*bitmap, request.output, *format, properties, options, &error);
+    written = bitmap && decodedWhole(&error) && img::writeImage(*bitmap, request.output, *format, properties, options, &error);
   }
   if (!written) {
-    err << "orvane-cli: " << request.output.string() << ": " << error << "\n";
+    const std::filesystem::path& file = decodeFailure.empty() ? request.output : request.input;
+    err << "orvane-cli: " << file.string() << ": " << error << "\n";
     return 1;
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

@@ -2,6 +2,7 @@
 // orvane-cli render: a photo through the film-emulation chain at full resolution, as the
 // editor would open and export it; and the film catalogue.
 #include <filesystem>
+#include <future>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "catalog/QELFilm.h"
 #include "catalog/QELTool.h"
 #include "pipeline/PipelineStateManager.h"
+#include "platform/image/io/DecodingImage.h"
 
 namespace orvane::cli {
 
@@ -37,11 +39,18 @@ struct OpenedPhoto {
   std::optional<QELToolContainer> tools;
   std::optional<QELFilmCategoryContainer> films;
   std::string filmDisplayName;  // empty: no film
+  // Whether open() may hand the picture out while it still decodes, for a caller that
+  // checks decodeFailure() before it keeps what it rendered.
+  bool decodeAlongside = false;
   // 0, or 1 with the reason on `err`.
   int open(std::ostream& err, const RenderRequest& request);
+  // Waits for the picture's last row; "" or why its decoding failed.
+  std::string decodeFailure();
 
  private:
   std::shared_ptr<FilmStripLink> strip_;
+  std::unique_ptr<img::DecodingImage> decoding_;
+  std::future<void> viewportCopy_;  // declared last: waited for before the rest goes
 };
 
 int render(std::ostream& out, std::ostream& err, const RenderRequest& request);

@@ -49,6 +49,11 @@ Bitmap Bitmap::wrap(void* pixels, int width, int height, std::size_t rowBytes, P
   return b;
 }
 
+Bitmap Bitmap::arriving(Bitmap bitmap, std::shared_ptr<const RowArrival> arrival) {
+  bitmap.arrival_ = std::move(arrival);
+  return bitmap;
+}
+
 Bitmap Bitmap::copy() const {
   if (empty()) return {};
   Bitmap out = make(width_, height_, format_, colorSpace_);

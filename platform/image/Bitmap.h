@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/image/ColorSpace.h"
+#include "platform/image/RowArrival.h"
 
 namespace img {
 
@@ -31,6 +32,9 @@ class Bitmap {
   // Wraps memory without copying; `owner` keeps it alive as long as any copy exists.
   static Bitmap wrap(void* pixels, int width, int height, std::size_t rowBytes, PixelFormat format,
                      ColorSpace colorSpace, std::shared_ptr<void> owner);
+  // `bitmap` while another thread still writes its rows: row(y) waits until row y has
+  // arrived and data() until all have. The writer keeps its own pointer to the pixels.
+  static Bitmap arriving(Bitmap bitmap, std::shared_ptr<const RowArrival> arrival);
 
   bool empty() const { return !pixels_; }
   int width() const { return width_; }
@@ -42,16 +46,33 @@ class Bitmap {
   double scale() const { return scale_; }
   void setScale(double scale) { scale_ = scale; }
 
-  std::uint8_t* row(int y) { return pixels_ + static_cast<std::size_t>(y) * rowBytes_; }
-  const std::uint8_t* row(int y) const { return pixels_ + static_cast<std::size_t>(y) * rowBytes_; }
-  std::uint8_t* data() { return pixels_; }
-  const std::uint8_t* data() const { return pixels_; }
+  std::uint8_t* row(int y) {
+    waitFor(y + 1);
+    return pixels_ + static_cast<std::size_t>(y) * rowBytes_;
+  }
+  const std::uint8_t* row(int y) const {
+    waitFor(y + 1);
+    return pixels_ + static_cast<std::size_t>(y) * rowBytes_;
+  }
+  std::uint8_t* data() {
+    waitFor(height_);
+    return pixels_;
+  }
+  const std::uint8_t* data() const {
+    waitFor(height_);
+    return pixels_;
+  }
 
   // A deep copy with tightly packed rows.
   Bitmap copy() const;
 
  private:
+  void waitFor(int rows) const {
+    if (arrival_) arrival_->waitFor(rows);
+  }
+
   std::shared_ptr<void> owner_;
+  std::shared_ptr<const RowArrival> arrival_;
   std::uint8_t* pixels_ = nullptr;
   int width_ = 0, height_ = 0;
   std::size_t rowBytes_ = 0;

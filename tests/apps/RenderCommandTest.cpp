@@ -8,6 +8,7 @@
 #include "platform/image/io/ImageFile.h"
 #include "platform/image/io/ImageProperties.h"
 #include "platform/image/io/ImageWriter.h"
+#include "tests/platform/image/io/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -59,6 +60,9 @@ TEST(RenderCommand, ExplainsWhatIsWrong) {
   const std::string out = (dir / "out.jpg").string();
   testing_support::writeText(dir / "look.json", "{\"not\": \"a preset\"}");
   testing_support::writeText(dir / "broken.jpg", "\xFF\xD8\xFF nothing");
+  // Fails only once the render has begun on it: nothing may be written all the same.
+  const io_fixtures::Bytes late = io_fixtures::jpegBrokenAfterItsHeader(96, 64);
+  testing_support::writeText(dir / "late.jpg", std::string(late.begin(), late.end()));
   struct Case {
     std::string arguments, message;
   };
@@ -70,6 +74,8 @@ TEST(RenderCommand, ExplainsWhatIsWrong) {
       {in.string() + " " + out + " --film Velvia", "no film named \"Velvia\""},
       {in.string() + " " + out + " --look " + (dir / "look.json").string(), "look.json"},
       {(dir / "broken.jpg").string() + " " + out, "broken.jpg"},
+      {(dir / "late.jpg").string() + " " + out, "late.jpg: JPEG: "},
+      {(dir / "late.jpg").string() + " " + (dir / "out.png").string(), "late.jpg: JPEG: "},
       {in.string() + " " + (dir / "out.gif").string(), "write .jpg, .png or .tif files"},
   };
   for (const Case& c : cases) {
@@ -78,6 +84,7 @@ TEST(RenderCommand, ExplainsWhatIsWrong) {
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
   }
   EXPECT_FALSE(std::filesystem::exists(out)) << "nothing written on errors";
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
 }
 
 // orvane-cli export: a file into a photo library as a new asset in the album "Orvane",

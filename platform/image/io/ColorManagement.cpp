@@ -50,6 +50,12 @@ std::string profileDescription(const std::vector<std::uint8_t>& icc) {
   return text;
 }
 
+bool alreadySrgb(const RawPicture& picture) {
+  if (picture.cmyk || (picture.iccProfile.empty() && picture.nclxPrimaries == 12)) return false;
+  const Profile source = openProfile(picture.iccProfile);
+  return !source || isSrgb(profileDescription(picture.iccProfile)) || cmsGetColorSpace(source.get()) != cmsSigRgbData;
+}
+
 std::string convertToSrgb(RawPicture& picture) {
   Profile source = openProfile(picture.iccProfile);
   std::string name = source ? profileDescription(picture.iccProfile) : "";

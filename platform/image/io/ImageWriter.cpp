@@ -327,13 +327,14 @@ bool writeJpegBands(int width, int height, const BandProducer& produce, const st
 }
 
 bool writeRenderedJpeg(const Context& context, const Image& image, const std::filesystem::path& file,
-                       const Properties& properties, const WriteOptions& options, std::string* error) {
+                       const Properties& properties, const WriteOptions& options, std::string* error,
+                       const RenderCheck& keep) {
   // A few tile rows: the encoder starts early and the bands in flight stay a few megabytes.
   constexpr int kBandRows = 256;
   if (!image) return fail(error, "nothing to write: there is no picture");
   const IRect size = integralRect(image.extent());
   const auto renderBands = [&](const Context::BandDelivery& deliver, std::string* why) {
-    return context.renderBands(image, image.extent(), PixelFormat::RGBA8, kBandRows, deliver, why);
+    return context.renderBands(image, image.extent(), PixelFormat::RGBA8, kBandRows, deliver, why) && (!keep || keep(why));
   };
   return writeJpegBands(int(size.width), int(size.height), renderBands, file, properties, options, error);
 }

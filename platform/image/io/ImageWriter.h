@@ -3,6 +3,7 @@
 // profile embedded. Files are written whole to a temporary name and renamed into place,
 // so a failed write never leaves a half file under the final name.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/image/Bitmap.h"
@@ -33,8 +34,12 @@ bool writeJpegBands(int width, int height, const BandProducer& produce, const st
                     const Properties& properties, const WriteOptions& options = {}, std::string* error = nullptr);
 
 // `image` rendered through `context` over its extent and written as a JPEG by
-// writeJpegBands, in bands of a few tile rows.
+// writeJpegBands, in bands of a few tile rows. `keep`, when given, is asked after the
+// last band whether the render is sound (its source may fail after the render began);
+// false (with its reason) leaves `file` as it was.
+using RenderCheck = std::function<bool(std::string* why)>;
 bool writeRenderedJpeg(const Context& context, const Image& image, const std::filesystem::path& file,
-                       const Properties& properties, const WriteOptions& options = {}, std::string* error = nullptr);
+                       const Properties& properties, const WriteOptions& options = {}, std::string* error = nullptr,
+                       const RenderCheck& keep = {});
 
 }  // namespace img

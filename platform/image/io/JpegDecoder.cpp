@@ -1,7 +1,9 @@
 // JPEG through libjpeg-turbo: colour, greyscale and CMYK/YCCK, with the embedded ICC profile.
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include <jpeglib.h>
@@ -84,7 +86,73 @@ std::string decodeInto(std::span<const std::uint8_t> data, std::int64_t maxPixel
   return {};
 }
 
+// The rows as they decode, a few at a time, into the memory `start` gives. `faulting`
+// lives in the caller's frame, as in decodeInto.
+std::string decodeRowsInto(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& header,
+                           const JpegRowsStart& start, const std::function<void(int)>& arrived,
+                           std::optional<PagesFaultedIn>& faulting) {
+  jpeg_decompress_struct jpeg{};
+  ErrorManager errors{};
+  jpeg.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = onError;
+  errors.base.emit_message = onMessage;
+  std::string failure;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&jpeg);
+    return std::string("JPEG: ") + errors.message;
+  }
+  jpeg_create_decompress(&jpeg);
+  jpeg_mem_src(&jpeg, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_save_markers(&jpeg, JPEG_APP0 + 2, 0xFFFF);
+  jpeg_read_header(&jpeg, TRUE);
+  failure = checkSize(jpeg.image_width, jpeg.image_height, maxPixels);
+  if (!failure.empty()) {
+    jpeg_destroy_decompress(&jpeg);
+    return failure;
+  }
+  JOCTET* icc = nullptr;
+  unsigned int iccLength = 0;
+  if (jpeg_read_icc_profile(&jpeg, &icc, &iccLength)) {
+    header.iccProfile.assign(icc, icc + iccLength);
+    std::free(icc);
+  }
+  header.cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
+  header.adobeInverted = header.cmyk && adobeInverted(jpeg);
+  header.width = static_cast<int>(jpeg.image_width);
+  header.height = static_cast<int>(jpeg.image_height);
+  header.bits = 8;
+  header.premultiplied = true;
+  std::uint8_t* pixels = start(header);
+  if (!pixels) {
+    jpeg_destroy_decompress(&jpeg);
+    return {};
+  }
+  jpeg.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&jpeg);
+  const std::size_t rowBytes = static_cast<std::size_t>(header.width) * 4;
+  faulting.emplace(pixels, rowBytes * static_cast<std::size_t>(header.height));
+  constexpr int kBatch = 16;
+  JSAMPROW rows[kBatch];
+  while (jpeg.output_scanline < jpeg.output_height) {
+    const int first = static_cast<int>(jpeg.output_scanline);
+    const int count = std::min(kBatch, header.height - first);
+    for (int i = 0; i < count; ++i) rows[i] = pixels + static_cast<std::size_t>(first + i) * rowBytes;
+    int done = first;
+    while (done < first + count) done += static_cast<int>(jpeg_read_scanlines(&jpeg, rows + (done - first), JDIMENSION(first + count - done)));
+    arrived(done);
+  }
+  jpeg_finish_decompress(&jpeg);
+  jpeg_destroy_decompress(&jpeg);
+  return {};
+}
+
 }  // namespace
+
+std::string decodeJpegRows(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& header,
+                           const JpegRowsStart& start, const std::function<void(int)>& arrived) {
+  std::optional<PagesFaultedIn> faulting;
+  return decodeRowsInto(data, maxPixels, header, start, arrived, faulting);
+}
 
 std::string decodeJpeg(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out) {
   std::optional<PagesFaultedIn> faulting;

@@ -84,7 +84,7 @@ Bytes paletteGreyPng() {
   return out;
 }
 
-Bytes jpeg(int width, int height, int components, bool adobeMarker) {
+Bytes jpeg(int width, int height, int components, bool adobeMarker, bool progressive, const Bytes& iccProfile) {
   jpeg_compress_struct c{};
   jpeg_error_mgr errors{};
   c.err = jpeg_std_error(&errors);
@@ -99,7 +99,9 @@ Bytes jpeg(int width, int height, int components, bool adobeMarker) {
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 95, TRUE);
   if (components == 4) c.write_Adobe_marker = adobeMarker;
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
+  if (!iccProfile.empty()) jpeg_write_icc_profile(&c, iccProfile.data(), unsigned(iccProfile.size()));
   Bytes row(std::size_t(width) * components);
   while (c.next_scanline < c.image_height) {
     const int y = int(c.next_scanline);
@@ -113,6 +115,17 @@ Bytes jpeg(int width, int height, int components, bool adobeMarker) {
   jpeg_destroy_compress(&c);
   std::free(buffer);
   return out;
+}
+
+Bytes jpegBrokenAfterItsHeader(int width, int height) {
+  Bytes file = jpeg(width, height, 3, false, true);
+  int scans = 0;
+  for (std::size_t i = 0; i + 4 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA && ++scans == 3) {
+      file[i + 4] = 9;  // nine components in a three-component picture
+      break;
+    }
+  return file;
 }
 
 Bytes tiff(int width, int height, int bits, bool tiled, int compression) {

@@ -15,7 +15,11 @@ Bytes readAll(const std::filesystem::path& file);
 // width x height, channel c of pixel (x, y) = pattern(x, y, c) scaled to the depth.
 Bytes png(int width, int height, int bitDepth, int colorType, const Bytes& iccProfile = {});
 Bytes paletteGreyPng();  // 2 x 1: palette (red, then 50 % transparent blue)
-Bytes jpeg(int width, int height, int components, bool adobeMarker = false);
+Bytes jpeg(int width, int height, int components, bool adobeMarker = false, bool progressive = false,
+           const Bytes& iccProfile = {});
+// A progressive RGB JPEG whose third scan header is broken: the header reads, and the
+// decoder fails once it has begun the picture (as it takes in every scan).
+Bytes jpegBrokenAfterItsHeader(int width, int height);
 Bytes tiff(int width, int height, int bits, bool tiled, int compression);
 Bytes heic(int width, int height, int bits);  // empty when no HEVC encoder is available
 
