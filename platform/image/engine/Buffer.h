@@ -70,6 +70,15 @@ class Buffer {
     }
   }
 
+  // Takes `other`'s pixels for its own, without copying, when both cover the same region
+  // and this buffer is a whole one that nothing else sees (no view of it, not a view
+  // itself); false, and nothing changed, otherwise.
+  bool takePixels(Buffer& other) {
+    if (region_ != other.region_ || !storage_ || storage_.use_count() != 1 || base_ != storage_.get()) return false;
+    *this = std::move(other);
+    return true;
+  }
+
   // Copies the overlap with `source`; the rest of this buffer is cleared.
   void copyFrom(const Buffer& source) {
     const IRect overlap = region_.intersection(source.region());

@@ -95,7 +95,7 @@ void Evaluator::prepare(const NodePtr& root, const IRect& region) {
   for (const NodePtr& node : sorted)
     if (readers[node.get()] > 1 && !dynamic_cast<const SourceNode*>(node.get()) &&
         !dynamic_cast<const ConstantNode*>(node.get()))
-      shared_.insert(node.get());
+      shared_.emplace(node.get(), readers[node.get()]);
 
   // Inputs come first, so a rasterised node finds its rasterised inputs ready.
   for (const NodePtr& node : sorted) {
@@ -126,9 +126,14 @@ void Evaluator::pull(const Node& node, Buffer& out) {
 }
 
 bool Evaluator::keptFor(const Node& node, Buffer& out) {
-  for (const KeptResult& k : tileResults_.local().kept)
-    if (k.node == &node && k.pixels.region() == out.region()) {
-      out.copyFrom(k.pixels);
+  std::vector<KeptResult>& kept = tileResults_.local().kept;
+  for (auto k = kept.begin(); k != kept.end(); ++k)
+    if (k->node == &node && k->pixels.region() == out.region()) {
+      if (--k->readsLeft <= 0 && out.takePixels(k->pixels)) {
+        kept.erase(k);
+        return true;
+      }
+      out.copyFrom(k->pixels);
       return true;
     }
   return false;
@@ -139,7 +144,7 @@ void Evaluator::keep(const Node& node, const Buffer& out) {
   if (kept.size() == kKeptResults) kept.erase(kept.begin());
   Buffer copy(out.region());
   copy.copyFrom(out);
-  kept.push_back({&node, std::move(copy)});
+  kept.push_back({&node, std::move(copy), shared_.at(&node) - 1});
 }
 
 void Evaluator::pullParallel(const Node& node, Buffer& out) {

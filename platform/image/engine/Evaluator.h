@@ -44,10 +44,12 @@ class Evaluator {
   void quantise(Buffer& out) const;
 
   // A node that several others read is computed once per tile: the last few results of
-  // such nodes are kept per thread, keyed by node and region.
+  // such nodes are kept per thread, keyed by node and region. The last of its readers
+  // takes the kept pixels instead of a copy.
   struct KeptResult {
     const Node* node;
     Buffer pixels;
+    int readsLeft;
   };
   struct TileResults {
     std::vector<KeptResult> kept;
@@ -58,7 +60,7 @@ class Evaluator {
   RenderSettings settings_;
   std::unordered_map<const Node*, IRect> regions_;
   std::unordered_map<const Node*, Buffer> rasterised_;
-  std::unordered_set<const Node*> shared_;
+  std::unordered_map<const Node*, int> shared_;  // node -> how many nodes read it
   tbb::enumerable_thread_specific<TileResults> tileResults_;
 };
 
