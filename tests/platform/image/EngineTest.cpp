@@ -306,6 +306,11 @@ TEST(Engine, ANodeReadTwiceIsComputedOncePerTile) {
   const std::uint8_t* p = out->row(0) + 4 * 299;
   EXPECT_NEAR(p[0], 299.0 / 600 * 255, 1);
   EXPECT_NEAR(p[1], 99.0 / 100 * 255, 1);
+  // The reader that changes its pixels in place must not change what the other reads.
+  const img::Image product = filter("CIMultiplyBlendMode", dimmed, {{"inputBackgroundImage", shared}})->outputImage();
+  const auto multiplied = context.render(product, extent);
+  ASSERT_TRUE(multiplied);
+  EXPECT_NEAR(multiplied->row(0)[4 * 299], 299.0 / 600 * 299.0 / 300 * 255, 1);
 }
 
 // Shrinking a picture well below half its size samples the bitmap directly; the result is
