@@ -55,7 +55,8 @@ img::Bitmap ImageProcessingManager::imageWithImageScaledToSize(const img::Bitmap
   if (!(width >= 1) || !(height >= 1)) return {};
   img::Canvas canvas({width, height}, 1, image.colorSpace());
   canvas.drawBitmap(image, {0, 0, width, height});
-  return canvas.makeBitmap(image.format() == img::PixelFormat::RGBAf ? img::PixelFormat::RGBAf : img::PixelFormat::RGBA8);
+  return canvas.makeBitmap(image.format() == img::PixelFormat::RGBAf ? img::PixelFormat::RGBAf
+                                                                     : img::PixelFormat::RGBA8);
 }
 
 img::Size ImageProcessingManager::aspectFit(img::Size size, img::Size target) {
@@ -111,7 +112,8 @@ void setPhoneViewportSizes(PipelineStateManager& state, const img::Bitmap& sourc
   const float s = viewportScreenScale(screen, viewportDeviceType);
   state.viewportSize = {screen.widthPoints * s, s * std::trunc(screen.widthPoints * 4 / 3)};
   state.hiresToViewPortScale = source.width() > 0 ? state.viewportSize.width / source.width() : 0;
-  state.newSizeToScaleToForViewport = ImageProcessingManager::imageWithImageScaledToSizeFixed(source, state.viewportSize);
+  state.newSizeToScaleToForViewport =
+      ImageProcessingManager::imageWithImageScaledToSizeFixed(source, state.viewportSize);
 }
 
 }  // namespace
@@ -119,15 +121,18 @@ void setPhoneViewportSizes(PipelineStateManager& state, const img::Bitmap& sourc
 void preparePhoneViewport(PipelineStateManager& state, const img::Bitmap& source, const device::Screen& screen,
                           int viewportDeviceType) {
   setPhoneViewportSizes(state, source, screen, viewportDeviceType);
-  state.unprocessedImage = ImageProcessingManager::imageWithImageScaledToSize(source, state.newSizeToScaleToForViewport);
+  state.unprocessedImage =
+      ImageProcessingManager::imageWithImageScaledToSize(source, state.newSizeToScaleToForViewport);
 }
 
 std::future<void> preparePhoneViewportAlongside(PipelineStateManager& state, const img::Bitmap& source,
                                                 const device::Screen& screen, int viewportDeviceType) {
   setPhoneViewportSizes(state, source, screen, viewportDeviceType);
   const img::Size size = state.newSizeToScaleToForViewport;
-  const auto [width, height] = ImageProcessingManager::redrawSize({double(source.width()), double(source.height())}, size);
-  const img::PixelFormat format = source.format() == img::PixelFormat::RGBAf ? img::PixelFormat::RGBAf : img::PixelFormat::RGBA8;
+  const auto [width, height] =
+      ImageProcessingManager::redrawSize({double(source.width()), double(source.height())}, size);
+  const img::PixelFormat format =
+      source.format() == img::PixelFormat::RGBAf ? img::PixelFormat::RGBAf : img::PixelFormat::RGBA8;
   img::Bitmap copy = source.empty() || !(width >= 1) || !(height >= 1)
                          ? img::Bitmap()
                          : img::Bitmap::make(int(width), int(height), format, source.colorSpace());
@@ -157,10 +162,13 @@ bool prepareTabletViewport(PipelineStateManager& state, img::Size viewBoundsPoin
   if (!(state.viewportSize.width > 0) || !(state.viewportSize.height > 0)) return false;
   state.viewPortSizeChangedDustSwitch = true;
   const bool cropped = state.cropRotateView && state.cropRotateView->wasImageCroppedOrRotated();
-  const img::Bitmap source = cropped ? state.cropRotateView->cropImage(state.unprocessedImageLarge) : state.unprocessedImageLarge;
-  state.newSizeToScaleToForViewport = ImageProcessingManager::imageWithImageScaledToSizeFixed(source, state.viewportSize);
+  const img::Bitmap source =
+      cropped ? state.cropRotateView->cropImage(state.unprocessedImageLarge) : state.unprocessedImageLarge;
+  state.newSizeToScaleToForViewport =
+      ImageProcessingManager::imageWithImageScaledToSizeFixed(source, state.viewportSize);
   state.hiresToViewPortScale = source.width() > 0 ? state.newSizeToScaleToForViewport.width / source.width() : 0;
-  state.unprocessedImage = ImageProcessingManager::imageWithImageScaledToSize(source, state.newSizeToScaleToForViewport);
+  state.unprocessedImage =
+      ImageProcessingManager::imageWithImageScaledToSize(source, state.newSizeToScaleToForViewport);
   char line[160];
   std::snprintf(line, sizeof line, "pipelineStateManager.newSizeToScaleToForViewport - %f x %f",
                 state.newSizeToScaleToForViewport.width, state.newSizeToScaleToForViewport.height);
@@ -170,7 +178,7 @@ bool prepareTabletViewport(PipelineStateManager& state, img::Size viewBoundsPoin
 
 float HelperManager::GetHiResToViewportScale(img::Size fullSize, img::Size viewportSize) {
   return float(fullSize.height < fullSize.width ? fullSize.width / viewportSize.width
-                                                 : fullSize.height / viewportSize.height);
+                                                : fullSize.height / viewportSize.height);
 }
 
 }  // namespace orvane

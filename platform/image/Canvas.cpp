@@ -96,9 +96,11 @@ Image shrunkFromBitmap(const engine::SourceNode& source, const Rect& placed, con
                 continue;
               }
               for (std::int64_t k = 0; k < 2; ++k)
-                std::memcpy(pair + k * pixelBytes, row + std::clamp<std::int64_t>(x0 + k, 0, width - 1) * pixelBytes, pixelBytes);
+                std::memcpy(pair + k * pixelBytes, row + std::clamp<std::int64_t>(x0 + k, 0, width - 1) * pixelBytes,
+                            pixelBytes);
             }
-            engine::decodeRow(pairs.data(), bitmap.format(), bitmap.colorSpace(), working, texels[j].data(), 2 * columns);
+            engine::decodeRow(pairs.data(), bitmap.format(), bitmap.colorSpace(), working, texels[j].data(),
+                              2 * columns);
           }
           for (std::size_t i = 0; i < columns; ++i, p += 4) {
             if (!inside[i]) {
@@ -157,7 +159,8 @@ Bitmap Canvas::makeBitmap(PixelFormat format) const {
   const Context context({WorkingSpace::DeviceRGB, WorkingFormat::RGBAf, colorSpace_});
   const Image framed = content_.cropped({0, 0, double(width_), double(height_)});
   blank.setScale(scale_);
-  if (!context.render(framed, {0, 0, double(width_), double(height_)}, blank)) return Bitmap::make(width_, height_, format, colorSpace_);
+  if (!context.render(framed, {0, 0, double(width_), double(height_)}, blank))
+    return Bitmap::make(width_, height_, format, colorSpace_);
   return blank;
 }
 

@@ -30,9 +30,9 @@ struct RawPicture {
 std::string decodeJpeg(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out);
 // A JPEG whose rows are handed over as they decode. With the header read, `start` sees
 // the picture's size, profile and colour model (`header`, without pixels) and gives the
-// memory for its 8-bit RGBA rows, or nothing to decode no further. `arrived(n)` then says
-// that the first n rows are written. An error text when the data fails, before or after
-// some rows.
+// memory for its 8-bit RGBA rows (CMYK for a CMYK picture), or nothing to decode no
+// further. `arrived(n)` then says that the first n rows are written. An error text when
+// the data fails, before or after some rows.
 using JpegRowsStart = std::function<std::uint8_t*(const RawPicture& header)>;
 std::string decodeJpegRows(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& header,
                            const JpegRowsStart& start, const std::function<void(int)>& arrived);

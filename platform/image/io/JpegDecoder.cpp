@@ -1,7 +1,7 @@
 // JPEG through libjpeg-turbo: colour, greyscale and CMYK/YCCK, with the embedded ICC profile.
-#include <csetjmp>
-#include <cstdio>
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>  // before jpeglib.h, which needs FILE and size_t
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -30,14 +30,14 @@ void onError(j_common_ptr info) {
 void onMessage(j_common_ptr, int) {}  // warnings (a premature end, say) are not errors
 
 // Adobe's marker says whether CMYK values are stored inverted.
-bool adobeInverted(jpeg_decompress_struct& jpeg) {
-  return jpeg.saw_Adobe_marker != 0;
-}
+bool adobeInverted(jpeg_decompress_struct& jpeg) { return jpeg.saw_Adobe_marker != 0; }
 
-// `faulting` lives in the caller's frame, out of the jump's reach: it is destroyed, and its
-// thread stopped, after a failure as after success.
-std::string decodeInto(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out,
-                       std::optional<PagesFaultedIn>& faulting) {
+// The rows as they decode, a few at a time, into the memory `start` gives. `faulting`
+// lives in the caller's frame, out of the jump's reach: it is destroyed, and its thread
+// stopped, after a failure as after success.
+std::string decodeRowsInto(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& header,
+                           const JpegRowsStart& start, const std::function<void(int)>& arrived,
+                           std::optional<PagesFaultedIn>& faulting) {
   jpeg_decompress_struct jpeg{};
   ErrorManager errors{};
   jpeg.err = jpeg_std_error(&errors.base);
@@ -52,58 +52,6 @@ std::string decodeInto(std::span<const std::uint8_t> data, std::int64_t maxPixel
   jpeg_create_decompress(&jpeg);
   jpeg_mem_src(&jpeg, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_save_markers(&jpeg, JPEG_APP0 + 2, 0xFFFF);  // ICC profile chunks
-  jpeg_read_header(&jpeg, TRUE);
-
-  failure = checkSize(jpeg.image_width, jpeg.image_height, maxPixels);
-  if (!failure.empty()) {
-    jpeg_destroy_decompress(&jpeg);
-    return failure;
-  }
-  JOCTET* icc = nullptr;
-  unsigned int iccLength = 0;
-  if (jpeg_read_icc_profile(&jpeg, &icc, &iccLength)) {
-    out.iccProfile.assign(icc, icc + iccLength);
-    std::free(icc);
-  }
-  const bool cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
-  jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-  jpeg_start_decompress(&jpeg);
-
-  out.width = static_cast<int>(jpeg.output_width);
-  out.height = static_cast<int>(jpeg.output_height);
-  out.bits = 8;
-  out.cmyk = cmyk;
-  out.adobeInverted = cmyk && adobeInverted(jpeg);
-  out.premultiplied = true;  // JPEG has no alpha: every pixel is opaque, so already premultiplied
-  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
-  faulting.emplace(out.pixels.data(), out.pixels.size());
-  while (jpeg.output_scanline < jpeg.output_height) {
-    JSAMPROW row = out.pixels.data() + static_cast<std::size_t>(jpeg.output_scanline) * out.width * 4;
-    jpeg_read_scanlines(&jpeg, &row, 1);
-  }
-  jpeg_finish_decompress(&jpeg);
-  jpeg_destroy_decompress(&jpeg);
-  return {};
-}
-
-// The rows as they decode, a few at a time, into the memory `start` gives. `faulting`
-// lives in the caller's frame, as in decodeInto.
-std::string decodeRowsInto(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& header,
-                           const JpegRowsStart& start, const std::function<void(int)>& arrived,
-                           std::optional<PagesFaultedIn>& faulting) {
-  jpeg_decompress_struct jpeg{};
-  ErrorManager errors{};
-  jpeg.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = onError;
-  errors.base.emit_message = onMessage;
-  std::string failure;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&jpeg);
-    return std::string("JPEG: ") + errors.message;
-  }
-  jpeg_create_decompress(&jpeg);
-  jpeg_mem_src(&jpeg, data.data(), static_cast<unsigned long>(data.size()));
-  jpeg_save_markers(&jpeg, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&jpeg, TRUE);
   failure = checkSize(jpeg.image_width, jpeg.image_height, maxPixels);
   if (!failure.empty()) {
@@ -121,13 +69,13 @@ std::string decodeRowsInto(std::span<const std::uint8_t> data, std::int64_t maxP
   header.width = static_cast<int>(jpeg.image_width);
   header.height = static_cast<int>(jpeg.image_height);
   header.bits = 8;
-  header.premultiplied = true;
+  header.premultiplied = true;  // JPEG has no alpha: every pixel is opaque, so already premultiplied
   std::uint8_t* pixels = start(header);
   if (!pixels) {
     jpeg_destroy_decompress(&jpeg);
     return {};
   }
-  jpeg.out_color_space = JCS_EXT_RGBA;
+  jpeg.out_color_space = header.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_start_decompress(&jpeg);
   const std::size_t rowBytes = static_cast<std::size_t>(header.width) * 4;
   faulting.emplace(pixels, rowBytes * static_cast<std::size_t>(header.height));
@@ -138,7 +86,8 @@ std::string decodeRowsInto(std::span<const std::uint8_t> data, std::int64_t maxP
     const int count = std::min(kBatch, header.height - first);
     for (int i = 0; i < count; ++i) rows[i] = pixels + static_cast<std::size_t>(first + i) * rowBytes;
     int done = first;
-    while (done < first + count) done += static_cast<int>(jpeg_read_scanlines(&jpeg, rows + (done - first), JDIMENSION(first + count - done)));
+    while (done < first + count)
+      done += static_cast<int>(jpeg_read_scanlines(&jpeg, rows + (done - first), JDIMENSION(first + count - done)));
     arrived(done);
   }
   jpeg_finish_decompress(&jpeg);
@@ -155,8 +104,11 @@ std::string decodeJpegRows(std::span<const std::uint8_t> data, std::int64_t maxP
 }
 
 std::string decodeJpeg(std::span<const std::uint8_t> data, std::int64_t maxPixels, RawPicture& out) {
-  std::optional<PagesFaultedIn> faulting;
-  return decodeInto(data, maxPixels, out, faulting);
+  const auto whole = [&](const RawPicture&) {
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+    return out.pixels.data();
+  };
+  return decodeJpegRows(data, maxPixels, out, whole, [](int) {});
 }
 
 }  // namespace img::codecs

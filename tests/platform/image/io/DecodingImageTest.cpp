@@ -63,13 +63,13 @@ TEST(DecodingImage, GivesThePixelsOfAFullDecode) {
     Bytes file;
   };
   const Case cases[] = {
-      {"plain.jpg", jpeg(333, 517, 3)},                         // decoded alongside
-      {"srgb.jpg", jpeg(64, 48, 3, false, false, srgb)},        // alongside, the profile named
-      {"p3.jpg", jpeg(64, 48, 3, false, false, p3)},            // converted: decoded in full first
-      {"grey.jpg", jpeg(40, 30, 1)},                            // alongside, grey as RGB
-      {"cmyk.jpg", jpeg(40, 30, 4, true)},                      // converted first
+      {"plain.jpg", jpeg(333, 517, 3)},                   // decoded alongside
+      {"srgb.jpg", jpeg(64, 48, 3, false, false, srgb)},  // alongside, the profile named
+      {"p3.jpg", jpeg(64, 48, 3, false, false, p3)},      // converted: decoded in full first
+      {"grey.jpg", jpeg(40, 30, 1)},                      // alongside, grey as RGB
+      {"cmyk.jpg", jpeg(40, 30, 4, true)},                // converted first
       {"truncated.jpg", Bytes(tall.begin(), tall.begin() + std::ptrdiff_t(tall.size() / 3))},  // the rest made up
-      {"picture.png", png(20, 10, 8, 6)},                       // not a JPEG
+      {"picture.png", png(20, 10, 8, 6)},                                                      // not a JPEG
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
