@@ -21,14 +21,17 @@ std::string decodeAlongside(std::span<const std::uint8_t> bytes, std::int64_t ma
   std::uint8_t* pixels = nullptr;
   std::size_t rowBytes = 0;
   int rows = 0, height = 0;
-  bool handedOver = false;
+  bool answered = false;  // the caller waits for exactly one answer, whatever happens
+  const auto answer = [&](std::optional<DecodedImage> image) {
+    answered = true;
+    handover->set_value(std::move(image));
+  };
   const auto start = [&](const codecs::RawPicture& header) -> std::uint8_t* {
-    handedOver = true;
     Bitmap target = codecs::alreadySrgb(header)
                         ? Bitmap::makeForOverwrite(header.width, header.height, PixelFormat::RGBA8, ColorSpace::SRGB)
                         : Bitmap();
     if (target.empty()) {
-      handover->set_value(std::nullopt);
+      answer(std::nullopt);
       return nullptr;
     }
     pixels = target.data();  // before the bitmap waits for its rows
@@ -40,7 +43,7 @@ std::string decodeAlongside(std::span<const std::uint8_t> bytes, std::int64_t ma
     image.profileName = codecs::profileDescription(header.iccProfile);
     image.bitsPerComponent = 8;
     image.format = ImageFormat::JPEG;
-    handover->set_value(std::move(image));
+    answer(std::move(image));
     return pixels;
   };
   codecs::RawPicture header;
@@ -53,7 +56,7 @@ std::string decodeAlongside(std::span<const std::uint8_t> bytes, std::int64_t ma
   } catch (const std::exception& e) {  // out of memory, say: the caller and the readers still need an end
     failure = std::string("JPEG: ") + e.what();
   }
-  if (!handedOver) handover->set_value(std::nullopt);
+  if (!answered) answer(std::nullopt);
   if (arrival) {
     // Readers must never wait for rows that will not come, nor read stale memory.
     if (rows < height) std::memset(pixels + std::size_t(rows) * rowBytes, 0, std::size_t(height - rows) * rowBytes);
