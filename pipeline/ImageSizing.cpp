@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "pipeline/PipelineStateManager.h"
 #include "platform/diag/Log.h"
@@ -49,14 +50,30 @@ img::Size ImageProcessingManager::redrawSize(img::Size image, img::Size target) 
   return {trunc(image.width / double(r)), trunc(image.height / double(r))};
 }
 
+namespace {
+
+// The size and format of `image` redrawn at `size`; nothing when it would have no pixels.
+struct RedrawnShape {
+  double width, height;
+  img::PixelFormat format;
+};
+std::optional<RedrawnShape> redrawnShape(const img::Bitmap& image, img::Size size) {
+  if (image.empty()) return std::nullopt;
+  const auto [width, height] =
+      ImageProcessingManager::redrawSize({double(image.width()), double(image.height())}, size);
+  if (!(width >= 1) || !(height >= 1)) return std::nullopt;
+  return RedrawnShape{width, height,
+                      image.format() == img::PixelFormat::RGBAf ? img::PixelFormat::RGBAf : img::PixelFormat::RGBA8};
+}
+
+}  // namespace
+
 img::Bitmap ImageProcessingManager::imageWithImageScaledToSize(const img::Bitmap& image, img::Size size) {
-  if (image.empty()) return {};
-  const auto [width, height] = redrawSize({double(image.width()), double(image.height())}, size);
-  if (!(width >= 1) || !(height >= 1)) return {};
-  img::Canvas canvas({width, height}, 1, image.colorSpace());
-  canvas.drawBitmap(image, {0, 0, width, height});
-  return canvas.makeBitmap(image.format() == img::PixelFormat::RGBAf ? img::PixelFormat::RGBAf
-                                                                     : img::PixelFormat::RGBA8);
+  const auto shape = redrawnShape(image, size);
+  if (!shape) return {};
+  img::Canvas canvas({shape->width, shape->height}, 1, image.colorSpace());
+  canvas.drawBitmap(image, {0, 0, shape->width, shape->height});
+  return canvas.makeBitmap(shape->format);
 }
 
 img::Size ImageProcessingManager::aspectFit(img::Size size, img::Size target) {
@@ -129,13 +146,11 @@ std::future<void> preparePhoneViewportAlongside(PipelineStateManager& state, con
                                                 const device::Screen& screen, int viewportDeviceType) {
   setPhoneViewportSizes(state, source, screen, viewportDeviceType);
   const img::Size size = state.newSizeToScaleToForViewport;
-  const auto [width, height] =
-      ImageProcessingManager::redrawSize({double(source.width()), double(source.height())}, size);
-  const img::PixelFormat format =
-      source.format() == img::PixelFormat::RGBAf ? img::PixelFormat::RGBAf : img::PixelFormat::RGBA8;
-  img::Bitmap copy = source.empty() || !(width >= 1) || !(height >= 1)
-                         ? img::Bitmap()
-                         : img::Bitmap::make(int(width), int(height), format, source.colorSpace());
+  // The bitmap the copy will be drawn into, handed out before it is drawn.
+  const auto shape = redrawnShape(source, size);
+  img::Bitmap copy = shape
+                         ? img::Bitmap::make(int(shape->width), int(shape->height), shape->format, source.colorSpace())
+                         : img::Bitmap();
   if (copy.empty()) {
     state.unprocessedImage = ImageProcessingManager::imageWithImageScaledToSize(source, size);
     return {};
