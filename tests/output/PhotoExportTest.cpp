@@ -273,7 +273,10 @@ TEST_F(PhotoExportTest, InstagramHandOffThroughTheDesktop) {
   const fs::path applications = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
   fs::create_directories(applications);
   const fs::path script = home / "handler.sh";
-  testing_support::writeText(script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + received.string() + "'\n");
+  // Written aside and moved into place, so that the file appears whole: the shell creates the target
+  // of a redirection before the command writes into it.
+  testing_support::writeText(script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + received.string() + ".part' && mv '" +
+                                         received.string() + ".part' '" + received.string() + "'\n");
   fs::permissions(script, fs::perms::owner_all);
   testing_support::writeText(applications / "orvane-test-instagram.desktop",
                              "[Desktop Entry]\nType=Application\nName=Test\nExec=" + script.string() +
