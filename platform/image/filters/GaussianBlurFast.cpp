@@ -19,7 +19,29 @@ void ConvolveLine(const float* in, float* out, std::size_t count, std::size_t st
   const std::size_t lanes = hn::Lanes(d);
   const std::ptrdiff_t s = std::ptrdiff_t(step);
   std::size_t i = 0;
-  // The taps are symmetric: pairs of samples share one multiplication.
+  // The taps are symmetric: pairs of samples share one multiplication. Four outputs at a
+  // time, so that four chains of multiply-adds overlap instead of each waiting for its
+  // last step; every output sums its taps in the same order either way.
+  for (; i + 4 * lanes <= count; i += 4 * lanes) {
+    const float* centre = in + std::ptrdiff_t(i);
+    const std::ptrdiff_t l = std::ptrdiff_t(lanes);
+    const auto middle = hn::Set(d, taps[reach]);
+    auto a0 = hn::Mul(middle, hn::LoadU(d, centre)), a1 = hn::Mul(middle, hn::LoadU(d, centre + l));
+    auto a2 = hn::Mul(middle, hn::LoadU(d, centre + 2 * l)), a3 = hn::Mul(middle, hn::LoadU(d, centre + 3 * l));
+    for (int k = 1; k <= reach; ++k) {
+      const auto tap = hn::Set(d, taps[reach + k]);
+      const float* before = centre - k * s;
+      const float* after = centre + k * s;
+      a0 = hn::MulAdd(tap, hn::Add(hn::LoadU(d, before), hn::LoadU(d, after)), a0);
+      a1 = hn::MulAdd(tap, hn::Add(hn::LoadU(d, before + l), hn::LoadU(d, after + l)), a1);
+      a2 = hn::MulAdd(tap, hn::Add(hn::LoadU(d, before + 2 * l), hn::LoadU(d, after + 2 * l)), a2);
+      a3 = hn::MulAdd(tap, hn::Add(hn::LoadU(d, before + 3 * l), hn::LoadU(d, after + 3 * l)), a3);
+    }
+    hn::StoreU(a0, d, out + i);
+    hn::StoreU(a1, d, out + i + lanes);
+    hn::StoreU(a2, d, out + i + 2 * lanes);
+    hn::StoreU(a3, d, out + i + 3 * lanes);
+  }
   for (; i + lanes <= count; i += lanes) {
     const float* centre = in + std::ptrdiff_t(i);
     auto acc = hn::Mul(hn::Set(d, taps[reach]), hn::LoadU(d, centre));
