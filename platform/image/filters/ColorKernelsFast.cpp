@@ -41,12 +41,33 @@ std::size_t forEachVector(float* p, std::size_t n, Kernel kernel) {
   return i;
 }
 
+// table[index] and table[index + 1] for each lane. Neighbouring entries are read as one
+// 64-bit element, which halves the elements gathered: gathers cost by the element.
+template <class VI>
+void gatherNeighbours(D d, const float* table, VI index, V& lo, V& hi) {
+#if HWY_TARGET == HWY_SCALAR
+  lo = hn::GatherIndex(d, table, index);
+  hi = hn::GatherIndex(d, table + 1, index);
+#else
+  const hn::RebindToSigned<D> di;
+  const hn::Half<decltype(di)> dh;
+  const hn::RepartitionToWide<decltype(di)> dw;
+  const auto bytes = hn::ShiftLeft<2>(index);
+  const auto* base = reinterpret_cast<const std::int64_t*>(table);
+  const V first = hn::BitCast(d, hn::GatherOffset(dw, base, hn::PromoteTo(dw, hn::LowerHalf(dh, bytes))));
+  const V second = hn::BitCast(d, hn::GatherOffset(dw, base, hn::PromoteTo(dw, hn::UpperHalf(dh, bytes))));
+  lo = hn::ConcatEven(d, second, first);
+  hi = hn::ConcatOdd(d, second, first);
+#endif
+}
+
 // Linear interpolation in a table of steps + 1 entries at u in [0, 1].
 V lookUp(D d, const float* table, int steps, V u) {
   const hn::RebindToSigned<D> di;
   const V f = hn::Mul(hn::Min(hn::Max(u, hn::Zero(d)), hn::Set(d, 1.0f)), hn::Set(d, float(steps)));
   const auto index = hn::Min(hn::ConvertTo(di, f), hn::Set(di, steps - 1));
-  const V lo = hn::GatherIndex(d, table, index), hi = hn::GatherIndex(d, table + 1, index);
+  V lo, hi;
+  gatherNeighbours(d, table, index, lo, hi);
   return hn::MulAdd(hn::Sub(hi, lo), hn::Sub(f, hn::ConvertTo(d, index)), lo);
 }
 

@@ -84,10 +84,6 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
     transferCurveRowScalar(b.data(), kPixels, curve.data(), 16384, decode);
     expectSame(a, b, "transfer curve within [0, 1]");
   }
-  std::vector<float> table(4097);
-  for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::pow(float(i) / 4096, 2.3f);
-  compareRowKernels("luminance gain", [&](float* p, std::size_t n) { luminanceGainRow(p, n, table.data(), 4096, 3.5f); },
-                    [&](float* p, std::size_t n) { luminanceGainRowScalar(p, n, table.data(), 4096, 3.5f); });
   // The row passes through the centre (d = 0) and beyond the corners' distance (d > 1).
   const VignetteGeometry g{487.5, 12.5, 1 / 450.0};
   const CubicPieces pieces = CubicPieces::through([](double u) { return std::pow(u, 2.13); });
@@ -97,13 +93,18 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
 }
 
 // Kernels whose lanes move within the vector: the curve's pieces are picked by lane
-// permutes in one, two or four vectors depending on the vector width, and the alpha scale
-// spreads each pixel's alpha over its block. Every target this machine runs is checked.
+// permutes in one, two or four vectors depending on the vector width, the alpha scale
+// spreads each pixel's alpha over its block, and a table's neighbouring entries, gathered
+// as pairs, are separated again. Every target this machine runs is checked.
 TEST(FastPaths, LaneMovingKernelsMatchTheirReferencesOnEveryTarget) {
   const CubicPieces pieces = CubicPieces::through([](double u) { return 0.1 + 0.8 * std::pow(u, 1.7); });
+  std::vector<float> table(4097);
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::pow(float(i) / 4096, 2.3f);
   for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
     hwy::SetSupportedTargetsForTest(target);
     SCOPED_TRACE(hwy::TargetName(target));
+    compareRowKernels("luminance gain", [&](float* p, std::size_t n) { luminanceGainRow(p, n, table.data(), 4096, 3.5f); },
+                      [&](float* p, std::size_t n) { luminanceGainRowScalar(p, n, table.data(), 4096, 3.5f); });
     compareRowKernels("perceptual curve", [&](float* p, std::size_t n) { perceptualCurveRow(p, n, pieces); },
                       [&](float* p, std::size_t n) { perceptualCurveRowScalar(p, n, pieces); });
     // The alpha-only matrices that grain and dust use take their own pass.
