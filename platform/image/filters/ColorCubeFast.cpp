@@ -40,19 +40,40 @@ void CubeLookupTrilinear(const float* cells, int N, float* p, std::size_t n) {
     hn::Vec<decltype(df)> r, g, b, a;
     hn::LoadInterleaved4(df, p + 4 * i, r, g, b, a);
     const auto inv = hn::IfThenElseZero(hn::Gt(a, zero), hn::Div(one, a));
-    const auto index = [&](hn::Vec<decltype(df)> c, float* frac) {
+    hn::Vec<decltype(df)> tr, tg, tb;
+    const auto index = [&](hn::Vec<decltype(df)> c, float* frac, hn::Vec<decltype(df)>& t) {
       const auto q = hn::Mul(hn::Min(hn::Max(hn::Mul(c, inv), zero), one), top);
       const auto base = hn::Min(hn::ConvertTo(di, q), maxBase);
-      hn::Store(hn::Sub(q, hn::ConvertTo(df, base)), df, frac);
+      t = hn::Sub(q, hn::ConvertTo(df, base));
+      hn::Store(t, df, frac);
       return base;
     };
-    const auto ir = index(r, fr), ig = index(g, fg), ib = index(b, fb);
+    const auto ir = index(r, fr, tr), ig = index(g, fg, tg), ib = index(b, fb, tb);
     const auto offset = hn::Add(hn::Mul(ir, hn::Set(di, 4)),
                                 hn::Add(hn::Mul(ig, hn::Set(di, std::int32_t(sg))), hn::Mul(ib, hn::Set(di, std::int32_t(sb)))));
     hn::Store(offset, di, offsets);
     hn::Store(a, df, alpha);
     std::size_t j = 0;
-#if HWY_TARGET <= HWY_AVX2
+#if HWY_TARGET <= HWY_AVX3
+    // Four pixels a vector, one per 128-bit block; each block's weights are its pixel's
+    // lane of the weight vectors, spread over the block by a lane permute.
+    const hn::FixedTag<float, 8> d8;
+    const auto four = [&](std::size_t at) {
+      const auto low = hn::Combine(d8, hn::LoadU(d4, cells + offsets[j + 1] + at), hn::LoadU(d4, cells + offsets[j] + at));
+      const auto high = hn::Combine(d8, hn::LoadU(d4, cells + offsets[j + 3] + at), hn::LoadU(d4, cells + offsets[j + 2] + at));
+      return hn::Combine(df, high, low);
+    };
+    const auto pixelOfBlock = hn::ShiftRight<2>(hn::Iota(di, 0));
+    for (; j + 4 <= lanes; j += 4) {
+      const auto spread = hn::IndicesFromVec(df, hn::Add(pixelOfBlock, hn::Set(di, std::int32_t(j))));
+      const auto wr = hn::TableLookupLanes(tr, spread), wg = hn::TableLookupLanes(tg, spread);
+      const auto wb = hn::TableLookupLanes(tb, spread), wa = hn::TableLookupLanes(a, spread);
+      const auto x00 = lerp(four(0), four(4), wr), x10 = lerp(four(sg), four(sg + 4), wr);
+      const auto x01 = lerp(four(sb), four(sb + 4), wr), x11 = lerp(four(sb + sg), four(sb + sg + 4), wr);
+      const auto y0 = lerp(x00, x10, wg), y1 = lerp(x01, x11, wg);
+      hn::StoreU(hn::Mul(lerp(y0, y1, wb), wa), df, p + 4 * (i + j));
+    }
+#elif HWY_TARGET <= HWY_AVX2
     // Two pixels a vector: each half holds one pixel's cell, loaded whole.
     const hn::FixedTag<float, 8> d8;
     const auto both = [&](std::size_t at) {
