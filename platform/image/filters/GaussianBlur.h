@@ -46,6 +46,12 @@ engine::NodePtr fullResolutionBlurNode(engine::NodePtr input, double sigma);
 void convolveLine(const float* in, float* out, std::size_t count, std::size_t step, const float* taps, int reach);
 void convolveLineFast(const float* in, float* out, std::size_t count, std::size_t step, const float* taps, int reach);
 
+// The unsharp mask's combination of a line with its blur: out[i] = in[i] + k·(in[i] -
+// blurred[i]) over `floats` floats; `out` may be `in` or `blurred`. The plain version is
+// the reference of the SIMD one.
+void unsharpLine(float* out, const float* in, const float* blurred, std::size_t floats, float k);
+void unsharpLineFast(float* out, const float* in, const float* blurred, std::size_t floats, float k);
+
 // The recursive filter along one row of `count` RGBA pixels, and down four neighbouring
 // columns (16 floats) of `count` rows `step` floats apart, in place; SIMD, with the plain
 // recursiveLine as reference.

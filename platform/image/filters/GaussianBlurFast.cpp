@@ -56,6 +56,18 @@ void ConvolveLine(const float* in, float* out, std::size_t count, std::size_t st
   }
 }
 
+void UnsharpLine(float* out, const float* in, const float* blurred, std::size_t floats, float k) {
+  const hn::ScalableTag<float> d;
+  const std::size_t lanes = hn::Lanes(d);
+  const auto vk = hn::Set(d, k);
+  std::size_t i = 0;
+  for (; i + lanes <= floats; i += lanes) {
+    const auto v = hn::LoadU(d, in + i);
+    hn::StoreU(hn::MulAdd(vk, hn::Sub(v, hn::LoadU(d, blurred + i)), v), d, out + i);
+  }
+  unsharpLine(out + i, in + i, blurred + i, floats - i, k);
+}
+
 // Deriche's recursion over `count` samples of W floats each (W = 4: one pixel of a row;
 // W = 16: four neighbouring pixels of a column), samples `step` floats apart. Every
 // float is an independent signal; all W advance together, in double precision.
@@ -126,11 +138,16 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace img::filters {
 HWY_EXPORT(ConvolveLine);
+HWY_EXPORT(UnsharpLine);
 HWY_EXPORT(RecursiveRow);
 HWY_EXPORT(RecursiveColumns4);
 
 void convolveLineFast(const float* in, float* out, std::size_t count, std::size_t step, const float* taps, int reach) {
   HWY_DYNAMIC_DISPATCH(ConvolveLine)(in, out, count, step, taps, reach);
+}
+
+void unsharpLineFast(float* out, const float* in, const float* blurred, std::size_t floats, float k) {
+  HWY_DYNAMIC_DISPATCH(UnsharpLine)(out, in, blurred, floats, k);
 }
 
 void recursiveRowFast(float* row, std::size_t count, const RecursiveGaussian& g, std::vector<double>& scratch) {

@@ -9,13 +9,10 @@
 #include "platform/image/filters/SimpleFilter.h"
 
 namespace img::filters {
-namespace {
 
-void sharpen(float* out, const float* in, const float* blurred, std::size_t floats, float k) {
+void unsharpLine(float* out, const float* in, const float* blurred, std::size_t floats, float k) {
   for (std::size_t i = 0; i < floats; ++i) out[i] = in[i] + k * (in[i] - blurred[i]);
 }
-
-}  // namespace
 
 std::shared_ptr<Filter> makeUnsharpMask() {
   return std::make_shared<SimpleFilter>(
@@ -32,7 +29,7 @@ std::shared_ptr<Filter> makeUnsharpMask() {
           const Image blurred = Image::fromNode(gaussianBlurNode(clamped.node(), sigma)).cropped(in.extent());
           return Image::fromNode(std::make_shared<engine::BinaryNode>(
               blurred.node(), in.node(),
-              [k](float* b, const float* s, std::size_t n) { sharpen(b, b, s, n * 4, k); }));
+              [k](float* b, const float* s, std::size_t n) { unsharpLineFast(b, b, s, n * 4, k); }));
         }
         const int reach = gaussianReach(sigma);
         auto taps = std::make_shared<const std::vector<float>>(gaussianTaps(sigma));
@@ -50,7 +47,7 @@ std::shared_ptr<Filter> makeUnsharpMask() {
                 convolveLineFast(halo.at(region.x, y), rows.row(y), floats, 4, taps->data(), reach);
               for (std::int64_t y = region.y; y < region.maxY(); ++y) {
                 convolveLineFast(rows.row(y), out.row(y), floats, rows.stride(), taps->data(), reach);
-                sharpen(out.row(y), halo.at(region.x, y), out.row(y), floats, k);
+                unsharpLineFast(out.row(y), halo.at(region.x, y), out.row(y), floats, k);
               }
               out.clearOutside(inside);
             }));

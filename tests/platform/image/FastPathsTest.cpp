@@ -187,6 +187,13 @@ TEST(FastPaths, BlurKernelsMatchTheirReferences) {
   convolveLine(line.data() + 4 * reach, reference.data(), reference.size(), 4, taps.data(), reach);
   expectSame(fast, reference, "convolution");
 
+  // The unsharp mask's combination, written over its input as the filter does.
+  std::vector<float> sharpened = line, sharpenedReference = line;
+  const std::vector<float> blurred = randomPixels(5);
+  unsharpLineFast(sharpened.data(), sharpened.data(), blurred.data(), line.size(), 0.7f);
+  unsharpLine(sharpenedReference.data(), sharpenedReference.data(), blurred.data(), line.size(), 0.7f);
+  expectSame(sharpened, sharpenedReference, "unsharp combination");
+
   // The recursive filter along a row, and down four columns at a time.
   const RecursiveGaussian g(14.0);
   std::vector<double> scratch;
