@@ -14,6 +14,22 @@ void WeightedRows(const float* const* rows, const float* weights, std::size_t ta
   const hn::ScalableTag<float> d;
   const std::size_t lanes = hn::Lanes(d);
   std::size_t i = 0;
+  // Four vectors at a time: their chains of multiply-adds overlap.
+  for (; i + 4 * lanes <= count; i += 4 * lanes) {
+    auto a0 = hn::Zero(d), a1 = hn::Zero(d), a2 = hn::Zero(d), a3 = hn::Zero(d);
+    for (std::size_t k = 0; k < taps; ++k) {
+      const auto w = hn::Set(d, weights[k]);
+      const float* row = rows[k] + i;
+      a0 = hn::MulAdd(w, hn::LoadU(d, row), a0);
+      a1 = hn::MulAdd(w, hn::LoadU(d, row + lanes), a1);
+      a2 = hn::MulAdd(w, hn::LoadU(d, row + 2 * lanes), a2);
+      a3 = hn::MulAdd(w, hn::LoadU(d, row + 3 * lanes), a3);
+    }
+    hn::StoreU(a0, d, out + i);
+    hn::StoreU(a1, d, out + i + lanes);
+    hn::StoreU(a2, d, out + i + 2 * lanes);
+    hn::StoreU(a3, d, out + i + 3 * lanes);
+  }
   for (; i + lanes <= count; i += lanes) {
     auto acc = hn::Zero(d);
     for (std::size_t k = 0; k < taps; ++k) acc = hn::MulAdd(hn::Set(d, weights[k]), hn::LoadU(d, rows[k] + i), acc);
