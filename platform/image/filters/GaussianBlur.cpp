@@ -197,23 +197,25 @@ IRect reductionSource(const IRect& r, int f, const ReductionTaps& t) {
 }
 
 // The reduced picture over reduced.region(), pulled a band at a time so that the input
-// is never held whole at full resolution: rows first, then columns.
+// is never held whole at full resolution. Columns first: each reduced row is a weighted
+// sum of whole full-resolution rows, taken in full-width vectors, which leaves the pass
+// along the rows (a pixel at a time) only one row in f.
 void reduceInto(const engine::Node& input, int f, const ReductionTaps& t, engine::Buffer& reduced,
                 engine::Evaluator& ev) {
   const std::size_t taps = t.weights.size();
   engine::forEachBand(reduced.region(), 8, [&](const IRect& band) {
     const IRect source = reductionSource(band, f, t);
     const Buffer full = ev.pull(input, source);
-    Buffer across({band.x, source.y, band.width, source.height});
+    Buffer down({source.x, band.y, source.width, band.height});
+    std::vector<const float*> rows(taps);
+    for (std::int64_t j = band.y; j < band.maxY(); ++j) {
+      for (std::size_t k = 0; k < taps; ++k) rows[k] = full.row(j * f + t.first + std::int64_t(k));
+      weightedRows(rows.data(), t.weights.data(), taps, down.row(j), std::size_t(source.width) * 4);
+    }
     // Output i reads the taps from input pixel i · f on (the row starts at source.x).
     std::vector<TapRun> runs(std::size_t(band.width));
     for (std::size_t i = 0; i < runs.size(); ++i) runs[i] = {std::ptrdiff_t(i) * f, taps, t.weights.data()};
-    for (std::int64_t y = source.y; y < source.maxY(); ++y) tapsAcross(full.row(y), runs.data(), runs.size(), across.row(y));
-    std::vector<const float*> rows(taps);
-    for (std::int64_t j = band.y; j < band.maxY(); ++j) {
-      for (std::size_t k = 0; k < taps; ++k) rows[k] = across.row(j * f + t.first + std::int64_t(k));
-      weightedRows(rows.data(), t.weights.data(), taps, reduced.row(j), std::size_t(band.width) * 4);
-    }
+    for (std::int64_t j = band.y; j < band.maxY(); ++j) tapsAcross(down.row(j), runs.data(), runs.size(), reduced.row(j));
   });
 }
 
