@@ -55,23 +55,27 @@ void CubeLookupTrilinear(const float* cells, int N, float* p, std::size_t n) {
     hn::Store(a, df, alpha);
     std::size_t j = 0;
 #if HWY_TARGET <= HWY_AVX3
-    // Four pixels a vector, one per 128-bit block; each block's weights are its pixel's
-    // lane of the weight vectors, spread over the block by a lane permute.
+    // Two pixels a vector, one per 256-bit half. A cell and its neighbour along red are
+    // adjacent, so one 256-bit load holds both: four loads a pixel. Green and blue are
+    // blended across the whole half, then red between the half's two blocks. Each half's
+    // weights are its pixel's lane of the weight vectors, spread by a lane permute.
     const hn::FixedTag<float, 8> d8;
-    const auto four = [&](std::size_t at) {
-      const auto low = hn::Combine(d8, hn::LoadU(d4, cells + offsets[j + 1] + at), hn::LoadU(d4, cells + offsets[j] + at));
-      const auto high = hn::Combine(d8, hn::LoadU(d4, cells + offsets[j + 3] + at), hn::LoadU(d4, cells + offsets[j + 2] + at));
-      return hn::Combine(df, high, low);
+    const auto two = [&](std::size_t at) {
+      return hn::Combine(df, hn::LoadU(d8, cells + offsets[j + 1] + at), hn::LoadU(d8, cells + offsets[j] + at));
     };
-    const auto pixelOfBlock = hn::ShiftRight<2>(hn::Iota(di, 0));
-    for (; j + 4 <= lanes; j += 4) {
-      const auto spread = hn::IndicesFromVec(df, hn::Add(pixelOfBlock, hn::Set(di, std::int32_t(j))));
+    const auto pixelOfHalf = hn::ShiftRight<3>(hn::Iota(di, 0));
+    // Each block's neighbour in its half, and the two results gathered into the lower half.
+    HWY_ALIGN static constexpr std::int32_t kSwap[16] = {4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11};
+    HWY_ALIGN static constexpr std::int32_t kGather[16] = {0, 1, 2, 3, 8, 9, 10, 11, 0, 1, 2, 3, 8, 9, 10, 11};
+    const auto swap = hn::SetTableIndices(df, kSwap), gather = hn::SetTableIndices(df, kGather);
+    for (; j + 2 <= lanes; j += 2) {
+      const auto spread = hn::IndicesFromVec(df, hn::Add(pixelOfHalf, hn::Set(di, std::int32_t(j))));
       const auto wr = hn::TableLookupLanes(tr, spread), wg = hn::TableLookupLanes(tg, spread);
       const auto wb = hn::TableLookupLanes(tb, spread), wa = hn::TableLookupLanes(a, spread);
-      const auto x00 = lerp(four(0), four(4), wr), x10 = lerp(four(sg), four(sg + 4), wr);
-      const auto x01 = lerp(four(sb), four(sb + 4), wr), x11 = lerp(four(sb + sg), four(sb + sg + 4), wr);
-      const auto y0 = lerp(x00, x10, wg), y1 = lerp(x01, x11, wg);
-      hn::StoreU(hn::Mul(lerp(y0, y1, wb), wa), df, p + 4 * (i + j));
+      const auto y0 = lerp(two(0), two(sg), wg), y1 = lerp(two(sb), two(sb + sg), wg);
+      const auto z = lerp(y0, y1, wb);  // per half: the blend at red r, then at r + 1
+      const auto blended = hn::Mul(lerp(z, hn::TableLookupLanes(z, swap), wr), wa);
+      hn::StoreU(hn::LowerHalf(d8, hn::TableLookupLanes(blended, gather)), d8, p + 4 * (i + j));
     }
 #elif HWY_TARGET <= HWY_AVX2
     // Two pixels a vector: each half holds one pixel's cell, loaded whole.
