@@ -2,6 +2,8 @@
 // CILanczosScaleTransform.
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 #include "platform/image/engine/Evaluator.h"
 #include "platform/image/engine/Nodes.h"
@@ -113,6 +115,31 @@ class AxisTaps {
   std::vector<Taps> taps_;
 };
 
+// The taps of an axis, shared with the last few scalings of the same geometry: a video
+// scales a texture of the same size by the same factor for every frame, and working the
+// taps out (two sines a tap) would otherwise be done anew each time, before any tile.
+std::shared_ptr<const AxisTaps> axisTaps(std::int64_t from, std::int64_t count, std::int64_t out0, double in0,
+                                         double scale) {
+  struct Kept {
+    std::int64_t from, count, out0;
+    double in0, scale;
+    std::shared_ptr<const AxisTaps> taps;
+  };
+  static std::mutex mutex;
+  static std::deque<Kept> kept;
+  constexpr std::size_t kKept = 4;  // both axes of two geometries
+  {
+    std::lock_guard lock(mutex);
+    for (const Kept& k : kept)
+      if (k.from == from && k.count == count && k.out0 == out0 && k.in0 == in0 && k.scale == scale) return k.taps;
+  }
+  auto taps = std::make_shared<const AxisTaps>(from, count, out0, in0, scale);
+  std::lock_guard lock(mutex);
+  kept.push_front({from, count, out0, in0, scale, taps});
+  if (kept.size() > kKept) kept.pop_back();
+  return taps;
+}
+
 }  // namespace
 
 std::shared_ptr<Filter> makeLanczosScaleTransform() {
@@ -131,10 +158,8 @@ std::shared_ptr<Filter> makeLanczosScaleTransform() {
         const Rect extent{std::round(e.x * sx), std::round(e.y * sy), std::max(1.0, std::floor(e.width * sx + 0.5)),
                           std::max(1.0, std::floor(e.height * sy + 0.5))};
         const engine::NodePtr input = in.node();
-        const auto across = std::make_shared<const AxisTaps>(std::int64_t(extent.x), std::int64_t(extent.width),
-                                                             std::int64_t(extent.x), e.x, sx);
-        const auto down = std::make_shared<const AxisTaps>(std::int64_t(extent.y), std::int64_t(extent.height),
-                                                           std::int64_t(extent.y), e.y, sy);
+        const auto across = axisTaps(std::int64_t(extent.x), std::int64_t(extent.width), std::int64_t(extent.x), e.x, sx);
+        const auto down = axisTaps(std::int64_t(extent.y), std::int64_t(extent.height), std::int64_t(extent.y), e.y, sy);
         const auto roi = [=](std::size_t, const IRect& region) {
           const Taps a = across->at(region.x), b = across->at(region.maxX() - 1);
           const Taps c = down->at(region.y), d = down->at(region.maxY() - 1);
