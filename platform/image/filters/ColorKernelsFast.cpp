@@ -77,6 +77,12 @@ V lookUp(D d, const float* table, int steps, V u) {
 template <class VI>
 V pieceCoefficient(D d, const float* c, VI index) {
   constexpr std::size_t lanes = hn::MaxLanes(D());
+#if HWY_TARGET <= HWY_AVX3
+  // Two vectors hold all 32 entries: one two-table permute picks every lane's entry.
+  // (This Highway has no portable two-table permute.)
+  if constexpr (lanes == 16 && CubicPieces::kCount == 32)
+    return V{_mm512_permutex2var_ps(hn::LoadU(d, c).raw, index.raw, hn::LoadU(d, c + 16).raw)};
+#endif
   if constexpr (lanes < 8) {
     return hn::GatherIndex(d, c, index);
   } else {
