@@ -212,12 +212,11 @@ std::optional<VideoSample> AssetReader::decodeNextVideoSample() {
     video_->decoded = true;
     return std::nullopt;
   }
-  // Convert into a BGRA frame that the pixel buffer then owns: no further copy.
-  std::shared_ptr<AVFrame> bgra(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-  bgra->format = AV_PIX_FMT_BGRA;
-  bgra->width = frame->width;
-  bgra->height = frame->height;
-  if (av_frame_get_buffer(bgra.get(), 32) < 0) {
+  // Convert straight into the pixel buffer: no further copy. Its memory comes from the
+  // picture allocator, which hands the blocks of frames that are done with to the next
+  // frames, instead of fresh pages that fault in one by one as the converter writes.
+  img::Bitmap pixels = img::Bitmap::makeForOverwrite(frame->width, frame->height, img::PixelFormat::BGRA8);
+  if (pixels.empty()) {
     fail("cannot allocate a pixel buffer");
     return std::nullopt;
   }
@@ -233,10 +232,11 @@ std::optional<VideoSample> AssetReader::decodeNextVideoSample() {
   const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
   sws_setColorspaceDetails(scaler_, sws_getCoefficients(matrixOf(frame.get())), fullRange,
                            sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16);
-  sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, bgra->data, bgra->linesize);
+  std::uint8_t* const planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
+  const int strides[4] = {int(pixels.rowBytes()), 0, 0, 0};
+  sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, planes, strides);
   VideoSample sample;
-  sample.pixelBuffer = img::Bitmap::wrap(bgra->data[0], bgra->width, bgra->height, std::size_t(bgra->linesize[0]),
-                                         img::PixelFormat::BGRA8, img::ColorSpace::SRGB, bgra);
+  sample.pixelBuffer = std::move(pixels);
   sample.presentationTime = Time::seconds(pts, 90000);
   const double duration = frame->pkt_duration > 0 ? frame->pkt_duration * av_q2d(video_->timeBase)
                                                : 1.0 / std::max(1.0, av_q2d(format_->streams[video_->index]->avg_frame_rate));
