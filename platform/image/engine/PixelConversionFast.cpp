@@ -25,7 +25,8 @@ void EncodeDeviceRow8(const float* src, std::size_t n, bool bgra, std::uint8_t* 
     // above 1 scales the colour down with it.
     const auto alpha = hn::Min(hn::Max(a, zero), one);
     const auto over = hn::Gt(a, one);
-    const auto shrink = hn::IfThenElse(over, hn::Div(one, a), one);
+    // Alpha above 1 is rare: the division only when a lane has it.
+    const auto shrink = hn::AllFalse(df, over) ? one : hn::IfThenElse(over, hn::Div(one, a), one);
     const auto toByte = [&](hn::Vec<decltype(df)> v) {
       const auto c = hn::Min(hn::Max(hn::Mul(v, shrink), zero), alpha);
       return hn::DemoteTo(d8, hn::ConvertTo(di, hn::MulAdd(c, scale, half)));
