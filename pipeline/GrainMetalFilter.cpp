@@ -1,7 +1,10 @@
 #include "pipeline/GrainMetalFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include <tbb/task_arena.h>
 
 #include "pipeline/GrainKernel.h"
 #include "platform/diag/Log.h"
@@ -21,6 +24,15 @@ img::FilterAttributes grainAttributes() {
 
 img::InputSpec numberSpec(const char* key, double value, const char* displayName = "") {
   return {key, img::InputType::Number, value, displayName};
+}
+
+// Bands of about 32 rows (each band draws the cells of a few rows beyond its own again),
+// as many as a whole number of rounds of the threads: nothing else runs while the texture
+// is made, so a last band alone would leave the other threads idle.
+std::int64_t grainBandRows(std::int64_t height) {
+  const std::int64_t threads = std::max(1, tbb::this_task_arena::max_concurrency());
+  const std::int64_t rounds = std::max<std::int64_t>(1, (height + 32 * threads - 1) / (32 * threads));
+  return std::max<std::int64_t>(1, (height + rounds * threads - 1) / (rounds * threads));
 }
 
 }  // namespace
@@ -56,7 +68,7 @@ img::Image GrainMetalFilter::makeOutputImage() const {
       extent, std::vector<img::engine::NodePtr>{}, [](std::size_t, const img::IRect& region) { return region; },
       [seed, mono](const img::IRect& region, img::engine::Evaluator&) {
         img::engine::Buffer out(region);
-        img::engine::forEachBand(region, 32, [&](const img::IRect& band) {
+        img::engine::forEachBand(region, grainBandRows(region.height), [&](const img::IRect& band) {
           grain::fillGrainTile(out.row(band.y), out.stride(), band.x, band.y, band.width, band.height, seed, mono);
         });
         return out;
