@@ -70,6 +70,12 @@ void splatSmallGrains(const CellRow& row, std::int32_t firstColumn, std::int32_t
 void splatSmallGrainsScalar(const CellRow& row, std::int32_t firstColumn, std::int32_t j, float* plane,
                             std::size_t pitch);
 
+// Adds one grain, clipped to the texels [gx0, gx1] x [gy0, gy1], into a plane of sums:
+// `plane` is texel (gx0, gy0), in rows of `pitch` floats. The plane is read and written
+// (zero added) up to CellRow::kReadPast floats past gx1, so it must reach that far.
+void splatClippedGrain(float* plane, std::size_t pitch, std::int64_t gx0, std::int64_t gx1, std::int64_t gy0,
+                       std::int64_t gy1, float cx, float cy, float inverseR2, float sign);
+
 // A row of RGBA texels (alpha 1) from the fields' sums, by texelColour(): sums[field]
 // holds `width` sums; only sums[kMonoField] is read when `mono`.
 void texelRow(const float* const sums[4], bool mono, float* rgba, std::size_t width);

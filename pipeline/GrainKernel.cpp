@@ -151,7 +151,7 @@ struct SumPlanes {
   std::vector<float> sums;
   SumPlanes(std::int64_t firstColumn, std::int64_t y0, std::int64_t columns, std::int64_t height)
       : left(firstColumn - 2), bottom(y0 - 2 * kCellReach), pitch(columns + kSmallGrainWindow),
-        rows(height + 4 * kCellReach), sums(std::size_t(pitch * rows) * 4, 0.0f) {}
+        rows(height + 4 * kCellReach), sums(std::size_t(pitch * rows) * 4 + CellRow::kReadPast, 0.0f) {}
   float* at(int field, std::int64_t tx, std::int64_t ty) {
     return &sums[std::size_t(field * pitch * rows + (ty - bottom) * pitch + (tx - left))];
   }
@@ -173,12 +173,8 @@ void splatLargeGrain(SumPlanes& planes, int field, const CellRow& row, std::size
   const std::int64_t gy0 = std::max(ty0, ceilExact(cy - r - 0.5f));
   const std::int64_t gy1 = std::min(ty1, floorExact(cy + r - 0.5f));
   if (gx0 > gx1 || gy0 > gy1) return;
-  for (std::int64_t ty = gy0; ty <= gy1; ++ty) {
-    const float dy = float(ty) + 0.5f - cy;
-    float* p = planes.at(field, gx0, ty);
-    for (std::int64_t tx = gx0; tx <= gx1; ++tx)
-      p[tx - gx0] += splatValue(float(tx) + 0.5f - cx, dy * dy, row.inverseR2[slot], row.sign[slot]);
-  }
+  splatClippedGrain(planes.at(field, gx0, gy0), std::size_t(planes.pitch), gx0, gx1, gy0, gy1, cx, cy,
+                    row.inverseR2[slot], row.sign[slot]);
 }
 
 }  // namespace

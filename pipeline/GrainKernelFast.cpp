@@ -120,6 +120,28 @@ void SplatSmallGrains(const CellRow& row, std::int32_t firstColumn, std::int32_t
   }
 }
 
+// A row of the clipped window a few texels at a time, by splatValue's arithmetic in its
+// order; the lanes past the window add zero.
+void SplatClippedGrain(float* plane, std::size_t pitch, std::int64_t gx0, std::int64_t gx1, std::int64_t gy0,
+                       std::int64_t gy1, float cx, float cy, float inverseR2, float sign) {
+  const hn::CappedTag<float, 8> d;
+  const hn::RebindToSigned<decltype(d)> di;
+  const std::int64_t lanes = std::int64_t(hn::Lanes(d));
+  const auto one = hn::Set(d, 1.0f), zero = hn::Zero(d), half = hn::Set(d, 0.5f);
+  const auto centreX = hn::Set(d, cx), scale = hn::Set(d, inverseR2), signs = hn::Set(d, sign);
+  for (std::int64_t ty = gy0; ty <= gy1; ++ty) {
+    const float dy = float(ty) + 0.5f - cy;
+    const auto dySquared = hn::Set(d, dy * dy);
+    float* p = plane + std::size_t(ty - gy0) * pitch;
+    for (std::int64_t x = 0; gx0 + x <= gx1; x += lanes) {
+      const auto dx = hn::Sub(hn::Add(hn::ConvertTo(d, hn::Iota(di, std::int32_t(gx0 + x))), half), centreX);
+      const auto q = hn::Max(zero, hn::Sub(one, hn::Mul(hn::Add(hn::Mul(dx, dx), dySquared), scale)));
+      const auto inside = hn::FirstN(d, std::size_t(gx1 - gx0 - x + 1));
+      hn::StoreU(hn::Add(hn::LoadU(d, p + x), hn::IfThenElseZero(inside, hn::Mul(hn::Mul(signs, q), q))), d, p + x);
+    }
+  }
+}
+
 // texelRowScalar a vector of texels at a time, in the same arithmetic order.
 void TexelRow(const float* const sums[4], bool mono, float* rgba, std::size_t width) {
   const DF df;
@@ -154,6 +176,12 @@ namespace orvane::grain {
 HWY_EXPORT(DrawCellRow);
 HWY_EXPORT(SplatSmallGrains);
 HWY_EXPORT(TexelRow);
+HWY_EXPORT(SplatClippedGrain);
+
+void splatClippedGrain(float* plane, std::size_t pitch, std::int64_t gx0, std::int64_t gx1, std::int64_t gy0,
+                       std::int64_t gy1, float cx, float cy, float inverseR2, float sign) {
+  HWY_DYNAMIC_DISPATCH(SplatClippedGrain)(plane, pitch, gx0, gx1, gy0, gy1, cx, cy, inverseR2, sign);
+}
 
 void texelRow(const float* const sums[4], bool mono, float* rgba, std::size_t width) {
   HWY_DYNAMIC_DISPATCH(TexelRow)(sums, mono, rgba, width);
