@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/image/PixelMemory.h"
 #include "platform/media/FFmpegLog.h"
 
 namespace media {
@@ -214,12 +215,21 @@ std::optional<VideoSample> AssetReader::decodeNextVideoSample() {
   }
   // Convert straight into the pixel buffer: no further copy. Its memory comes from the
   // picture allocator, which hands the blocks of frames that are done with to the next
-  // frames, instead of fresh pages that fault in one by one as the converter writes.
-  img::Bitmap pixels = img::Bitmap::makeForOverwrite(frame->width, frame->height, img::PixelFormat::BGRA8);
-  if (pixels.empty()) {
+  // frames, instead of fresh pages that fault in one by one as the converter writes. Rows
+  // are aligned and the block padded as FFmpeg's own frames are, for the converter's
+  // vector code.
+  constexpr std::size_t kAlign = 64;
+  const std::size_t rowBytes = (std::size_t(frame->width) * 4 + kAlign - 1) / kAlign * kAlign;
+  std::shared_ptr<std::uint8_t[]> memory =
+      img::allocatePictureBytes(rowBytes * std::size_t(frame->height) + 2 * kAlign, false);
+  if (!memory) {
     fail("cannot allocate a pixel buffer");
     return std::nullopt;
   }
+  const auto address = reinterpret_cast<std::uintptr_t>(memory.get());
+  std::uint8_t* const first = memory.get() + ((kAlign - address % kAlign) % kAlign);
+  img::Bitmap pixels = img::Bitmap::wrap(first, frame->width, frame->height, rowBytes, img::PixelFormat::BGRA8,
+                                         img::ColorSpace::SRGB, std::move(memory));
   // No SWS_ACCURATE_RND: it leaves the SIMD converter for a C one that takes ten
   // times as long (17 ms against 1.5 ms for a 1080p frame) to differ by a level.
   scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
