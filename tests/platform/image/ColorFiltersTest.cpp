@@ -4,8 +4,6 @@
 #include <cmath>
 #include <random>
 
-#include <hwy/targets.h>
-
 #include "platform/image/filters/BuiltInFilters.h"
 #include "platform/image/filters/ColorCube.h"
 #include "platform/image/filters/ToneCurve.h"
@@ -282,14 +280,11 @@ TEST(ColorFilters, CubeFastPathMatchesTheScalarReference) {
   std::vector<float> reference = pixels;
   img::filters::cubeLookupScalar(*c, reference.data(), reference.size() / 4, false);
   // Each vector width packs pixels into its blocks in its own way: every target is checked.
-  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    SCOPED_TRACE(hwy::TargetName(target));
+  onEveryTarget([&] {
     std::vector<float> fast = pixels;
     img::filters::cubeLookup(*c, fast.data(), fast.size() / 4, false);
     for (std::size_t i = 0; i < fast.size(); ++i) ASSERT_NEAR(fast[i], reference[i], 1e-5f) << "float " << i;
-  }
-  hwy::SetSupportedTargetsForTest(0);
+  });
 }
 
 // The darkening against its model, 1 - I·d^k with half the corner strength at

@@ -6,16 +6,16 @@
 #include <cmath>
 #include <random>
 
-#include <hwy/targets.h>
-
 #include "platform/image/engine/PixelConversionFast.h"
 #include "platform/image/filters/BlendKernels.h"
 #include "platform/image/filters/ColorKernels.h"
 #include "platform/image/filters/GaussianBlur.h"
 #include "platform/image/filters/ToneCurve.h"
 #include "platform/image/filters/WeightedRows.h"
+#include "tests/platform/image/ImageTestSupport.h"
 
 using namespace img::filters;
+using image_test::onEveryTarget;
 
 namespace {
 
@@ -100,9 +100,7 @@ TEST(FastPaths, LaneMovingKernelsMatchTheirReferencesOnEveryTarget) {
   const CubicPieces pieces = CubicPieces::through([](double u) { return 0.1 + 0.8 * std::pow(u, 1.7); });
   std::vector<float> table(4097);
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::pow(float(i) / 4096, 2.3f);
-  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    SCOPED_TRACE(hwy::TargetName(target));
+  onEveryTarget([&] {
     compareRowKernels("luminance gain", [&](float* p, std::size_t n) { luminanceGainRow(p, n, table.data(), 4096, 3.5f); },
                       [&](float* p, std::size_t n) { luminanceGainRowScalar(p, n, table.data(), 4096, 3.5f); });
     compareRowKernels("perceptual curve", [&](float* p, std::size_t n) { perceptualCurveRow(p, n, pieces); },
@@ -114,8 +112,7 @@ TEST(FastPaths, LaneMovingKernelsMatchTheirReferencesOnEveryTarget) {
       compareRowKernels("alpha scale", [&](float* p, std::size_t n) { alphaScaleRow(p, n, s); },
                         [&](float* p, std::size_t n) { colorMatrixRowScalar(p, n, alpha); });
     }
-  }
-  hwy::SetSupportedTargetsForTest(0);
+  });
 }
 
 TEST(FastPaths, BlendKernelsMatchTheirReferences) {

@@ -1,7 +1,11 @@
 #pragma once
 // Small images made from functions, and reading rendered pixels by engine coordinates.
 #include <array>
+#include <cstdint>
 #include <functional>
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include "platform/image/Bitmap.h"
 #include "platform/image/Context.h"
@@ -11,6 +15,17 @@
 namespace image_test {
 
 using RGBA = std::array<float, 4>;
+
+// Runs `check` once on every SIMD target this machine runs (for kernels whose lanes move
+// differently at each vector width), then gives the dispatcher its own choice back.
+inline void onEveryTarget(const std::function<void()>& check) {
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    check();
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
 
 // A float bitmap whose pixel (x, y) — y counted from the bottom — is fn(x, y),
 // premultiplied as given.
