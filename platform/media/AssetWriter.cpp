@@ -20,6 +20,7 @@ extern "C" {
 #include <unistd.h>
 
 #include "platform/media/FFmpegLog.h"
+#include "platform/media/YuvConversion.h"
 
 namespace media {
 
@@ -192,10 +193,15 @@ bool AssetWriter::addVideoInput(const VideoSettings& settings) {
   pool_ = std::make_shared<PixelPool>();
   pool_->width = settings.width;
   pool_->height = settings.height;
-  scaler_ = sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGRA, settings.width, settings.height,
-                           c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-  sws_setColorspaceDetails(scaler_, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
-                           1 << 16, 1 << 16);
+  // 4:2:0 frames are converted by bgraToYuv420, in vectors: swscale's converter takes about
+  // 5 ms a 1080p frame, on the thread that feeds the encoder. ProRes' 10-bit 4:2:2 goes
+  // through swscale.
+  if (c->pix_fmt != AV_PIX_FMT_YUV420P) {
+    scaler_ = sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGRA, settings.width, settings.height,
+                             c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    sws_setColorspaceDetails(scaler_, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0,
+                             0, 1 << 16, 1 << 16);
+  }
   video_ = std::move(e);
   return true;
 }
@@ -285,9 +291,15 @@ bool AssetWriter::appendPixelBuffer(const img::Bitmap& buffer, Time presentation
   frame->colorspace = c->colorspace;
   frame->color_range = c->color_range;
   if (av_frame_get_buffer(frame.get(), 0) < 0) return fail("Out of memory while writing the movie.", "Close other applications and try again.");
-  const std::uint8_t* source[1] = {buffer.data()};
-  const int stride[1] = {int(buffer.rowBytes())};
-  sws_scale(scaler_, source, stride, 0, c->height, frame->data, frame->linesize);
+  if (c->pix_fmt == AV_PIX_FMT_YUV420P) {
+    bgraToYuv420(buffer.data(), buffer.rowBytes(), c->width, c->height,
+                 {frame->data[0], frame->data[1], frame->data[2], frame->linesize[0], frame->linesize[1],
+                  frame->linesize[2]});
+  } else {
+    const std::uint8_t* source[1] = {buffer.data()};
+    const int stride[1] = {int(buffer.rowBytes())};
+    sws_scale(scaler_, source, stride, 0, c->height, frame->data, frame->linesize);
+  }
   frame->pts = std::llround(seconds * kVideoTimeBase.den / kVideoTimeBase.num);
   if (lastVideoPts_ >= 0 && frame->pts > lastVideoPts_) videoFrameInterval_ = frame->pts - lastVideoPts_;
   lastVideoPts_ = frame->pts;
