@@ -246,7 +246,8 @@ void enlargeInto(const Buffer& reduced, int f, Buffer& out) {
     const std::int64_t first = std::int64_t(i0) - 1 - small.x;
     const std::size_t count = std::size_t((region.width - phase + f - 1) / f);
     for (std::int64_t j = firstRow; j <= lastRow; ++j)
-      fourTapsAcross(reduced.row(j) + first * 4, w.data(), count, across.row(j) + phase * 4, std::size_t(f));
+      stridedTapsAcross(reduced.row(j) + first * 4, w.data(), 4, count, across.row(j) + phase * 4,
+                        std::size_t(f));
   }
   const std::size_t floats = std::size_t(region.width) * 4;
   for (std::int64_t y = region.y; y < region.maxY(); ++y) {

@@ -140,6 +140,30 @@ std::shared_ptr<const AxisTaps> axisTaps(std::int64_t from, std::int64_t count, 
   return taps;
 }
 
+// Outputs [start, start + count · stride) `stride` apart that share one run of taps, each
+// starting a source pixel after the one before (count 1: an output alone).
+struct StridedRun {
+  std::size_t start, count;
+};
+
+// In an enlargement by a whole factor f, output x + f has the taps of output x one source
+// pixel further on, except near the edges: such outputs go f apart, a vector at a time.
+std::vector<StridedRun> stridedRuns(const std::vector<TapRun>& runs, std::size_t f) {
+  const auto follows = [](const TapRun& next, const TapRun& run) {
+    return next.count == run.count && next.first == run.first + 1 &&
+           std::equal(run.weights, run.weights + run.count, next.weights);
+  };
+  std::vector<StridedRun> out;
+  for (std::size_t phase = 0; phase < f && phase < runs.size(); ++phase)
+    for (std::size_t i = phase; i < runs.size();) {
+      std::size_t count = 1;
+      while (i + count * f < runs.size() && follows(runs[i + count * f], runs[i + (count - 1) * f])) ++count;
+      out.push_back({i, count});
+      i += count * f;
+    }
+  return out;
+}
+
 }  // namespace
 
 std::shared_ptr<Filter> makeLanczosScaleTransform() {
@@ -185,8 +209,19 @@ std::shared_ptr<Filter> makeLanczosScaleTransform() {
                 columns[std::size_t(x - region.x)] = {std::ptrdiff_t(t->first - source.x), t->weights.size(),
                                                       t->weights.data()};
               }
-              for (std::int64_t y = source.y; y < source.maxY(); ++y)
-                tapsAcross(src.at(source.x, y), columns.data(), columns.size(), rows.row(y));
+              if (sx >= 2 && sx == std::floor(sx)) {
+                const std::size_t f = std::size_t(sx);
+                const std::vector<StridedRun> strided = stridedRuns(columns, f);
+                for (std::int64_t y = source.y; y < source.maxY(); ++y)
+                  for (const StridedRun& r : strided) {
+                    const TapRun& run = columns[r.start];
+                    stridedTapsAcross(src.at(source.x, y) + 4 * run.first, run.weights, run.count, r.count,
+                                      rows.row(y) + 4 * r.start, f);
+                  }
+              } else {
+                for (std::int64_t y = source.y; y < source.maxY(); ++y)
+                  tapsAcross(src.at(source.x, y), columns.data(), columns.size(), rows.row(y));
+              }
               std::vector<const float*> taps;
               for (std::int64_t y = region.y; y < region.maxY(); ++y) {
                 Taps outside;

@@ -11,11 +11,14 @@ void weightedRows(const float* const* rows, const float* weights, std::size_t ta
 void weightedRowsScalar(const float* const* rows, const float* weights, std::size_t taps, float* out,
                         std::size_t count);
 
-// Four-tap resampling of RGBA pixels along a row, one output every `stride` pixels:
-// out[m · stride] = sum over k of weights[k] · in[m + k], for m below `count` (pixels of
-// four floats). An enlargement by a whole factor f has one such pass per phase.
-void fourTapsAcross(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride);
-void fourTapsAcrossScalar(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride);
+// Resampling of RGBA pixels along a row, one output every `stride` pixels, all with the
+// same taps: out[m · stride] = sum over k below `taps` of weights[k] · in[m + k], for m
+// below `count` (pixels of four floats). An enlargement by a whole factor f has one such
+// pass per phase, a vector of outputs at a time.
+void stridedTapsAcross(const float* in, const float* weights, std::size_t taps, std::size_t count, float* out,
+                       std::size_t stride);
+void stridedTapsAcrossScalar(const float* in, const float* weights, std::size_t taps, std::size_t count, float* out,
+                             std::size_t stride);
 
 // Resampling of RGBA pixels along a row with taps of their own per output: output i is
 // the sum over k below runs[i].count of runs[i].weights[k] · in[runs[i].first + k].

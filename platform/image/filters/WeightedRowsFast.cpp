@@ -56,25 +56,22 @@ HWY_INLINE void StorePixelsApart(D d, hn::Vec<D> v, float* out, std::size_t stri
 }
 #endif
 
-void FourTapsAcross(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride) {
+void StridedTapsAcross(const float* in, const float* weights, std::size_t taps, std::size_t count, float* out,
+                       std::size_t stride) {
   std::size_t m = 0;
 #if HWY_TARGET != HWY_SCALAR
   const hn::ScalableTag<float> d;
   const std::size_t pixels = hn::Lanes(d) / 4;  // outputs per vector
-  if (pixels >= 1 && hn::MaxLanes(d) % 4 == 0) {
-    const auto w0 = hn::Set(d, weights[0]), w1 = hn::Set(d, weights[1]), w2 = hn::Set(d, weights[2]),
-               w3 = hn::Set(d, weights[3]);
+  if (pixels >= 1 && hn::MaxLanes(d) % 4 == 0 && taps > 0) {
     for (; m + pixels <= count; m += pixels) {
       const float* p = in + 4 * m;
-      auto acc = hn::Mul(w0, hn::LoadU(d, p));
-      acc = hn::MulAdd(w1, hn::LoadU(d, p + 4), acc);
-      acc = hn::MulAdd(w2, hn::LoadU(d, p + 8), acc);
-      acc = hn::MulAdd(w3, hn::LoadU(d, p + 12), acc);
+      auto acc = hn::Mul(hn::Set(d, weights[0]), hn::LoadU(d, p));
+      for (std::size_t k = 1; k < taps; ++k) acc = hn::MulAdd(hn::Set(d, weights[k]), hn::LoadU(d, p + 4 * k), acc);
       StorePixelsApart(d, acc, out + m * stride * 4, stride);
     }
   }
 #endif
-  fourTapsAcrossScalar(in + 4 * m, weights, count - m, out + m * stride * 4, stride);
+  stridedTapsAcrossScalar(in + 4 * m, weights, taps, count - m, out + m * stride * 4, stride);
 }
 
 // One pixel (four lanes) per output, the taps in the reference's order.
@@ -99,7 +96,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace img::filters {
 HWY_EXPORT(WeightedRows);
-HWY_EXPORT(FourTapsAcross);
+HWY_EXPORT(StridedTapsAcross);
 HWY_EXPORT(TapsAcross);
 
 void tapsAcross(const float* in, const TapRun* runs, std::size_t n, float* out) {
@@ -116,15 +113,21 @@ void tapsAcrossScalar(const float* in, const TapRun* runs, std::size_t n, float*
   }
 }
 
-void fourTapsAcross(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride) {
-  HWY_DYNAMIC_DISPATCH(FourTapsAcross)(in, weights, count, out, stride);
+void stridedTapsAcross(const float* in, const float* weights, std::size_t taps, std::size_t count, float* out,
+                       std::size_t stride) {
+  HWY_DYNAMIC_DISPATCH(StridedTapsAcross)(in, weights, taps, count, out, stride);
 }
 
-void fourTapsAcrossScalar(const float* in, const float* weights, std::size_t count, float* out, std::size_t stride) {
+void stridedTapsAcrossScalar(const float* in, const float* weights, std::size_t taps, std::size_t count, float* out,
+                             std::size_t stride) {
   for (std::size_t m = 0; m < count; ++m) {
     const float* p = in + 4 * m;
     float* o = out + m * stride * 4;
-    for (int c = 0; c < 4; ++c) o[c] = weights[0] * p[c] + weights[1] * p[4 + c] + weights[2] * p[8 + c] + weights[3] * p[12 + c];
+    for (int c = 0; c < 4; ++c) {
+      float acc = 0;
+      for (std::size_t k = 0; k < taps; ++k) acc += weights[k] * p[4 * k + c];
+      o[c] = acc;
+    }
   }
 }
 

@@ -157,14 +157,15 @@ TEST(FastPaths, WeightedRowsMatchTheirReference) {
     img::filters::weightedRowsScalar(rows, weights, taps, reference.data(), reference.size());
     expectSame(fast, reference, "weighted rows");
   }
-  for (std::size_t stride : {1, 3, 8}) {  // every vector width's groups and a tail
-    const std::size_t count = 37;
-    std::vector<float> fast(count * stride * 4, 0.5f), reference = fast;
-    const float four[] = {0.1f, -0.2f, 0.9f, 0.2f};
-    img::filters::fourTapsAcross(b.data(), four, count, fast.data(), stride);
-    img::filters::fourTapsAcrossScalar(b.data(), four, count, reference.data(), stride);
-    expectSame(fast, reference, "four taps across");
-  }
+  const float seven[] = {-0.02f, 0.1f, 0.9f, -0.2f, 0.1f, -0.08f, 0.2f};
+  for (std::size_t taps : {4, 7})
+    for (std::size_t stride : {1, 3, 8}) {  // every vector width's groups and a tail
+      const std::size_t count = 37;
+      std::vector<float> fast(count * stride * 4, 0.5f), reference = fast;
+      img::filters::stridedTapsAcross(b.data(), seven, taps, count, fast.data(), stride);
+      img::filters::stridedTapsAcrossScalar(b.data(), seven, taps, count, reference.data(), stride);
+      expectSame(fast, reference, "strided taps across");
+    }
   // Taps of their own per output: counts of 6 and 7, one of 1, and runs that overlap.
   const float six[] = {-0.02f, 0.1f, 0.45f, 0.45f, 0.1f, -0.08f, 0.0f};
   const std::vector<img::filters::TapRun> runs = {{0, 6, six}, {1, 7, six}, {1, 1, six + 2}, {5, 6, six}, {9, 7, six}};

@@ -184,6 +184,26 @@ TEST(Lanczos, KernelWeightsConstantsAndExtent) {
   }
 }
 
+TEST(Lanczos, WholeFactorEnlargementAgreesWithAScaleJustOffIt) {
+  // A whole factor is taken a phase at a time (a vector of outputs f apart), any other
+  // factor output by output; near the edges the taps differ from the interior's.
+  const img::Image noise = floatImage(37, 9, [](int x, int y) {
+    const float v = float((x * 7919 + y * 104729) % 1000) / 1000.0f;
+    return RGBA{v, 1 - v, v * v, 1};
+  });
+  for (const double f : {2.0, 4.0}) {
+    const auto enlarged = [&](double scale) {
+      return renderFloat(filter("CILanczosScaleTransform", noise, {{"inputScale", scale}})->outputImage(),
+                         {0, 0, 37 * f, 9 * f});
+    };
+    const img::Bitmap whole = enlarged(f), off = enlarged(f * (1 + 1e-9));
+    for (int y = 0; y < 9 * int(f); ++y)
+      for (int x = 0; x < 37 * int(f); ++x)
+        for (int c = 0; c < 4; ++c)
+          ASSERT_NEAR(at(whole, x, y)[c], at(off, x, y)[c], 1e-5) << "factor " << f << " at " << x << "," << y;
+  }
+}
+
 TEST(Geometry, CropTransformAndClamp) {
   const img::Image ramp = floatImage(100, 100, [](int x, int y) { return RGBA{x / 100.0f, y / 100.0f, 0, 1}; });
   const img::Image cropped = filter("CICrop", ramp, {{"inputRectangle", img::Vector{10, 20, 30, 40}}})->outputImage();
