@@ -6,6 +6,7 @@
 #     filters into the null muxer); both include decoding the clip;
 #   - the whole export with the same encoder settings (H.264 4:2:0 at the clip's video rate
 #     plus 128 kbit/s, AAC 128 kbit/s 44.1 kHz stereo): orvane-cli render-video --code 400.
+# Each is run three times (RUNS), the two tools alternately; medians are compared.
 # Exits 1 when a target is missed: the look at 60 frames per second or more and at least
 # 4x ffmpeg's filter rate; the export at least as fast as ffmpeg's.
 # Also reports what each export's own pictures cost the encoder: both outputs decoded and
@@ -32,13 +33,29 @@ seconds() {  # seconds COMMAND: wall-clock time of one run
   cat "$WORK/t"
 }
 
-echo "10-second 1080p30 clip, typical look ($(nproc) cores)"
-ffmpeg_look=$(seconds "ffmpeg -v error -i '$WORK/clip.mp4' -vf '$FILTERS' -f null -")
-orvane_look=$("$LOOK" "$WORK/clip.mp4" | awk '/^decode\+look/ {print $2}')
-orvane_look_alone=$("$LOOK" "$WORK/clip.mp4" | awk '/^look/ {print $2}')
-# 4:2:0 as Orvane writes it: left to itself, ffmpeg would encode lut3d's RGB output as 4:4:4.
-ffmpeg_export=$(seconds "ffmpeg -v error -y -i '$WORK/clip.mp4' -vf '$FILTERS' -c:v libx264 -b:v $RATE -pix_fmt yuv420p -c:a aac -b:a 128k -ar 44100 -ac 2 '$WORK/ffmpeg.mov'")
-orvane_export=$(seconds "'$CLI' render-video '$WORK/clip.mp4' '$WORK/orvane.mov' --code 400 --film '$FILM' --set STRENGTH=80 --set GRAIN=40 --set FADE=30 --set VIGNETTE=40")
+# The machine's speed drifts by up to 20 % from minute to minute: each measurement is run
+# RUNS times, ffmpeg's and Orvane's alternately, and the medians are compared.
+RUNS=${RUNS:-3}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+echo "10-second 1080p30 clip, typical look ($(nproc) cores), medians of $RUNS alternate runs"
+: >"$WORK/ffmpeg_look"; : >"$WORK/orvane_look"; : >"$WORK/orvane_look_alone"
+: >"$WORK/ffmpeg_export"; : >"$WORK/orvane_export"
+for run in $(seq "$RUNS"); do
+  seconds "ffmpeg -v error -i '$WORK/clip.mp4' -vf '$FILTERS' -f null -" >>"$WORK/ffmpeg_look"
+  "$LOOK" "$WORK/clip.mp4" >"$WORK/look_run"
+  awk '/^decode\+look/ {print $2}' "$WORK/look_run" >>"$WORK/orvane_look"
+  awk '/^look/ {print $2}' "$WORK/look_run" >>"$WORK/orvane_look_alone"
+  # 4:2:0 as Orvane writes it: left to itself, ffmpeg would encode lut3d's RGB output as 4:4:4.
+  seconds "ffmpeg -v error -y -i '$WORK/clip.mp4' -vf '$FILTERS' -c:v libx264 -b:v $RATE -pix_fmt yuv420p -c:a aac -b:a 128k -ar 44100 -ac 2 '$WORK/ffmpeg.mov'" >>"$WORK/ffmpeg_export"
+  seconds "'$CLI' render-video '$WORK/clip.mp4' '$WORK/orvane.mov' --code 400 --film '$FILM' --set STRENGTH=80 --set GRAIN=40 --set FADE=30 --set VIGNETTE=40" >>"$WORK/orvane_export"
+done
+ffmpeg_look=$(median <"$WORK/ffmpeg_look")
+orvane_look=$(median <"$WORK/orvane_look")
+orvane_look_alone=$(median <"$WORK/orvane_look_alone")
+ffmpeg_export=$(median <"$WORK/ffmpeg_export")
+orvane_export=$(median <"$WORK/orvane_export")
+echo "each run, ffmpeg export: $(tr '\n' ' ' <"$WORK/ffmpeg_export")s; orvane export: $(tr '\n' ' ' <"$WORK/orvane_export")s"
 # The encoder's effort on each look's output: user + system seconds of the same encode.
 cpu_seconds() {
   /usr/bin/time -f "%U %S" -o "$WORK/t" sh -c "$*" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
