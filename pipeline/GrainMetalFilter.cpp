@@ -26,12 +26,13 @@ img::InputSpec numberSpec(const char* key, double value, const char* displayName
   return {key, img::InputType::Number, value, displayName};
 }
 
-// Bands of about 32 rows (each band draws the cells of a few rows beyond its own again),
-// as many as a whole number of rounds of the threads: nothing else runs while the texture
-// is made, so a last band alone would leave the other threads idle.
+// Bands of up to about 128 rows (each band draws the cells of 4 rows beyond its own
+// again, so short bands repeat much of their work), as many as a whole number of rounds
+// of the threads: nothing else runs while the texture is made, so a last band alone would
+// leave the other threads idle.
 std::int64_t grainBandRows(std::int64_t height) {
   const std::int64_t threads = std::max(1, tbb::this_task_arena::max_concurrency());
-  const std::int64_t rounds = std::max<std::int64_t>(1, (height + 32 * threads - 1) / (32 * threads));
+  const std::int64_t rounds = std::max<std::int64_t>(1, (height + 128 * threads - 1) / (128 * threads));
   return std::max<std::int64_t>(1, (height + rounds * threads - 1) / (rounds * threads));
 }
 
