@@ -293,11 +293,31 @@ void VignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const 
 }
 
 // Blends: `b` (background, written) and `s` (foreground), premultiplied.
+// Pixels stay interleaved, four lanes each: each pixel's alphas are spread over its own
+// lanes within the 128-bit block, and the colour's formula, worked out on every lane, is
+// kept on the colour lanes. The arithmetic per channel is the same as one channel per
+// vector; the blends are light enough that separating the channels and joining them
+// again would cost more than the formula itself.
 template <class Colour>
 std::size_t BlendVectors(float* b, const float* s, std::size_t n, Colour colour) {
   const D d;
   const std::size_t lanes = hn::Lanes(d);
   std::size_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  if (lanes % 4 == 0) {
+    const hn::RebindToSigned<D> di;
+    const auto alphaLane = hn::RebindMask(d, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+    const V one = hn::Set(d, 1.0f);
+    for (; i + lanes / 4 <= n; i += lanes / 4) {
+      const V cb = hn::LoadU(d, b + 4 * i), cs = hn::LoadU(d, s + 4 * i);
+      const V ab = hn::Broadcast<3>(cb), as = hn::Broadcast<3>(cs);
+      const V keepS = hn::Sub(one, ab), keepB = hn::Sub(one, as);
+      const V mixed = colour(d, cs, cb, as, ab, keepS, keepB);
+      hn::StoreU(hn::IfThenElse(alphaLane, hn::MulAdd(ab, keepB, as), mixed), d, b + 4 * i);
+    }
+    return i;
+  }
+#endif
   for (; i + lanes <= n; i += lanes) {
     Pixels bg, fg;
     hn::LoadInterleaved4(d, b + 4 * i, bg.r, bg.g, bg.b, bg.a);

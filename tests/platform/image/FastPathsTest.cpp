@@ -115,18 +115,21 @@ TEST(FastPaths, LaneMovingKernelsMatchTheirReferencesOnEveryTarget) {
   });
 }
 
-TEST(FastPaths, BlendKernelsMatchTheirReferences) {
+// The blends spread each pixel's alphas over its lanes: on every target.
+TEST(FastPaths, BlendKernelsMatchTheirReferencesOnEveryTarget) {
   using Row = void (*)(float*, const float*, std::size_t);
   const std::pair<Row, Row> pairs[] = {{screenRow, screenRowScalar},     {multiplyRow, multiplyRowScalar},
                                        {darkenRow, darkenRowScalar},     {overlayRow, overlayRowScalar},
                                        {sourceOverRow, sourceOverRowScalar}};
   const std::vector<float> foreground = randomPixels(7);
-  for (const auto& [fast, scalar] : pairs) {
-    std::vector<float> a = randomPixels(8), b = a;
-    fast(a.data(), foreground.data(), kPixels);
-    scalar(b.data(), foreground.data(), kPixels);
-    expectSame(a, b, "blend");
-  }
+  onEveryTarget([&] {
+    for (const auto& [fast, scalar] : pairs) {
+      std::vector<float> a = randomPixels(8), b = a;
+      fast(a.data(), foreground.data(), kPixels);
+      scalar(b.data(), foreground.data(), kPixels);
+      expectSame(a, b, "blend");
+    }
+  });
 }
 
 TEST(FastPaths, PixelConversionsMatchTheirReferences) {
