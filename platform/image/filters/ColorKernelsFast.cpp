@@ -279,16 +279,44 @@ void VignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const 
   // Offsets from the centre in pixels are whole or half numbers, exact in float, so the
   // centre pixel's distance is exactly 0 as in the reference: a small power is steep there.
   const float x0 = float(double(x) + 0.5 - g.cx), step = float(g.invHalfDiagonal);
-  const std::size_t done = forEachVector(p, n, [&](D d, Pixels& px, std::size_t i) {
+  const D d;
+  // The gains of a vector of pixels at once.
+  const auto gains = [&](std::size_t i) {
     const V dx = hn::Mul(hn::Add(hn::Iota(d, 0.0f), hn::Set(d, x0 + float(i))), hn::Set(d, step));
     const V d2 = hn::MulAdd(dx, dx, hn::Set(d, dy * dy));
     const V u = hn::Min(d2, hn::Set(d, 1.0f));
     const V darkening = pieces ? lookUp(d, *pieces, u) : pow(d, u, power);
-    const V gain = hn::NegMulAdd(hn::Set(d, intensity), darkening, hn::Set(d, 1.0f));
+    return hn::NegMulAdd(hn::Set(d, intensity), darkening, hn::Set(d, 1.0f));
+  };
+  std::size_t done = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const std::size_t lanes = hn::Lanes(d);
+  if (lanes % 4 == 0) {
+    // The pixels stay interleaved: each quarter of the gains is spread over its pixels'
+    // colour lanes (alpha keeps a gain of 1), a permute per vector of pixels in place of
+    // separating the channels and joining them again.
+    const hn::RebindToSigned<D> di;
+    const auto alphaLane = hn::RebindMask(d, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+    const auto pixelOfLane = hn::ShiftRight<2>(hn::Iota(di, 0));
+    const V one = hn::Set(d, 1.0f);
+    for (; done + lanes <= n; done += lanes) {
+      const V gain = gains(done);
+      for (std::size_t q = 0; q < 4; ++q) {
+        const auto indices = hn::IndicesFromVec(d, hn::Add(pixelOfLane, hn::Set(di, std::int32_t(q * lanes / 4))));
+        const V spread = hn::IfThenElse(alphaLane, one, hn::TableLookupLanes(gain, indices));
+        float* at = p + 4 * done + q * lanes;
+        hn::StoreU(hn::Mul(hn::LoadU(d, at), spread), d, at);
+      }
+    }
+  }
+#else
+  done = forEachVector(p, n, [&](D, Pixels& px, std::size_t i) {
+    const V gain = gains(i);
     px.r = hn::Mul(px.r, gain);
     px.g = hn::Mul(px.g, gain);
     px.b = hn::Mul(px.b, gain);
   });
+#endif
   vignetteRowScalar(p + 4 * done, n - done, x + std::int64_t(done), y, g, intensity, power, pieces);
 }
 

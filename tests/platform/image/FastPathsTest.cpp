@@ -84,12 +84,6 @@ TEST(FastPaths, ColourKernelsMatchTheirReferences) {
     transferCurveRowScalar(b.data(), kPixels, curve.data(), 16384, decode);
     expectSame(a, b, "transfer curve within [0, 1]");
   }
-  // The row passes through the centre (d = 0) and beyond the corners' distance (d > 1).
-  const VignetteGeometry g{487.5, 12.5, 1 / 450.0};
-  const CubicPieces pieces = CubicPieces::through([](double u) { return std::pow(u, 2.13); });
-  for (const auto& [power, darkening] : {std::pair{2.13f, &pieces}, {0.115f, nullptr}, {6.7f, nullptr}})
-    compareRowKernels("vignette", [&](float* p, std::size_t n) { vignetteRow(p, n, 7, 12, g, 0.8f, power, darkening); },
-                      [&](float* p, std::size_t n) { vignetteRowScalar(p, n, 7, 12, g, 0.8f, power, darkening); });
 }
 
 // Kernels whose lanes move within the vector: the curve's pieces are picked by lane
@@ -100,7 +94,14 @@ TEST(FastPaths, LaneMovingKernelsMatchTheirReferencesOnEveryTarget) {
   const CubicPieces pieces = CubicPieces::through([](double u) { return 0.1 + 0.8 * std::pow(u, 1.7); });
   std::vector<float> table(4097);
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::pow(float(i) / 4096, 2.3f);
+  // The vignette spreads each pixel's gain over its lanes. The row passes through the
+  // centre (d = 0) and beyond the corners' distance (d > 1).
+  const VignetteGeometry g{487.5, 12.5, 1 / 450.0};
+  const CubicPieces darkening = CubicPieces::through([](double u) { return std::pow(u, 2.13); });
   onEveryTarget([&] {
+    for (const auto& [power, curve] : {std::pair{2.13f, &darkening}, {0.115f, nullptr}, {6.7f, nullptr}})
+      compareRowKernels("vignette", [&](float* p, std::size_t n) { vignetteRow(p, n, 7, 12, g, 0.8f, power, curve); },
+                        [&](float* p, std::size_t n) { vignetteRowScalar(p, n, 7, 12, g, 0.8f, power, curve); });
     compareRowKernels("luminance gain", [&](float* p, std::size_t n) { luminanceGainRow(p, n, table.data(), 4096, 3.5f); },
                       [&](float* p, std::size_t n) { luminanceGainRowScalar(p, n, table.data(), 4096, 3.5f); });
     compareRowKernels("perceptual curve", [&](float* p, std::size_t n) { perceptualCurveRow(p, n, pieces); },
