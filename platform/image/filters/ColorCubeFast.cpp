@@ -39,7 +39,8 @@ void CubeLookupTrilinear(const float* cells, int N, float* p, std::size_t n) {
   for (; i + lanes <= n; i += lanes) {
     hn::Vec<decltype(df)> r, g, b, a;
     hn::LoadInterleaved4(df, p + 4 * i, r, g, b, a);
-    const auto inv = hn::IfThenElseZero(hn::Gt(a, zero), hn::Div(one, a));
+    // Opaque pixels skip the division, whose result would be 1 exactly.
+    const auto inv = hn::AllTrue(df, hn::Eq(a, one)) ? one : hn::IfThenElseZero(hn::Gt(a, zero), hn::Div(one, a));
     hn::Vec<decltype(df)> tr, tg, tb;
     const auto index = [&](hn::Vec<decltype(df)> c, float* frac, hn::Vec<decltype(df)>& t) {
       const auto q = hn::Mul(hn::Min(hn::Max(hn::Mul(c, inv), zero), one), top);

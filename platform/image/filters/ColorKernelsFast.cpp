@@ -24,7 +24,13 @@ struct Pixels {
 };
 
 // 1/a where a > 0, else 0: unpremultiplying a transparent pixel gives black.
-V inverseAlpha(D d, V a) { return hn::IfThenElseZero(hn::Gt(a, hn::Zero(d)), hn::Div(hn::Set(d, 1.0f), a)); }
+// 1 / alpha, 0 where alpha is 0. Opaque pixels (every video frame's) skip the division,
+// whose result would be 1 exactly.
+V inverseAlpha(D d, V a) {
+  const V one = hn::Set(d, 1.0f);
+  if (hn::AllTrue(d, hn::Eq(a, one))) return one;
+  return hn::IfThenElseZero(hn::Gt(a, hn::Zero(d)), hn::Div(one, a));
+}
 
 // Runs `kernel` over whole vectors of pixels and returns how many pixels it did.
 template <class Kernel>
