@@ -100,6 +100,21 @@ class AxisTaps {
       : from_(from), out0_(out0), in0_(in0), scale_(scale) {
     taps_.reserve(std::size_t(std::max<std::int64_t>(count, 0)));
     for (std::int64_t i = 0; i < count; ++i) taps_.push_back(tapsFor(from + i, out0, in0, scale));
+    // In an enlargement by a whole factor f, output i + f has the taps of output i one
+    // input pixel further on, except near the edges.
+    if (scale >= 2 && scale == std::floor(scale)) {
+      const std::size_t f = std::size_t(scale);
+      repeats_.assign(taps_.size(), false);
+      for (std::size_t i = f; i < taps_.size(); ++i) {
+        const Taps &t = taps_[i], &before = taps_[i - f];
+        repeats_[i] = t.first == before.first + 1 && t.weights == before.weights;
+      }
+    }
+  }
+  // Whether output i has the taps of output i - f one input pixel further on (f the whole
+  // factor of an enlargement); false where that is not known.
+  bool repeats(std::int64_t i) const {
+    return i >= from_ && i - from_ < std::int64_t(repeats_.size()) && repeats_[std::size_t(i - from_)];
   }
   Taps at(std::int64_t i) const {
     if (i >= from_ && i - from_ < std::int64_t(taps_.size())) return taps_[std::size_t(i - from_)];
@@ -113,6 +128,7 @@ class AxisTaps {
   std::int64_t from_, out0_;
   double in0_, scale_;
   std::vector<Taps> taps_;
+  std::vector<bool> repeats_;
 };
 
 // The taps of an axis, shared with the last few scalings of the same geometry: a video
@@ -141,23 +157,19 @@ std::shared_ptr<const AxisTaps> axisTaps(std::int64_t from, std::int64_t count, 
 }
 
 // Outputs [start, start + count · stride) `stride` apart that share one run of taps, each
-// starting a source pixel after the one before (count 1: an output alone).
+// starting an input pixel after the one before (count 1: an output alone).
 struct StridedRun {
   std::size_t start, count;
 };
 
-// In an enlargement by a whole factor f, output x + f has the taps of output x one source
-// pixel further on, except near the edges: such outputs go f apart, a vector at a time.
-std::vector<StridedRun> stridedRuns(const std::vector<TapRun>& runs, std::size_t f) {
-  const auto follows = [](const TapRun& next, const TapRun& run) {
-    return next.count == run.count && next.first == run.first + 1 &&
-           std::equal(run.weights, run.weights + run.count, next.weights);
-  };
+// The outputs [x0, x0 + n) of an enlargement by a whole factor f, in runs f apart that
+// repeat their taps, to be resampled a vector at a time.
+std::vector<StridedRun> stridedRuns(const AxisTaps& axis, std::int64_t x0, std::size_t n, std::size_t f) {
   std::vector<StridedRun> out;
-  for (std::size_t phase = 0; phase < f && phase < runs.size(); ++phase)
-    for (std::size_t i = phase; i < runs.size();) {
+  for (std::size_t phase = 0; phase < f && phase < n; ++phase)
+    for (std::size_t i = phase; i < n;) {
       std::size_t count = 1;
-      while (i + count * f < runs.size() && follows(runs[i + count * f], runs[i + (count - 1) * f])) ++count;
+      while (i + count * f < n && axis.repeats(x0 + std::int64_t(i + count * f))) ++count;
       out.push_back({i, count});
       i += count * f;
     }
@@ -211,7 +223,7 @@ std::shared_ptr<Filter> makeLanczosScaleTransform() {
               }
               if (sx >= 2 && sx == std::floor(sx)) {
                 const std::size_t f = std::size_t(sx);
-                const std::vector<StridedRun> strided = stridedRuns(columns, f);
+                const std::vector<StridedRun> strided = stridedRuns(*across, region.x, columns.size(), f);
                 for (std::int64_t y = source.y; y < source.maxY(); ++y)
                   for (const StridedRun& r : strided) {
                     const TapRun& run = columns[r.start];
