@@ -23,14 +23,21 @@ struct Pixels {
   V r, g, b, a;
 };
 
-// 1/a where a > 0, else 0: unpremultiplying a transparent pixel gives black.
-// 1 / alpha, 0 where alpha is 0. Opaque pixels (every video frame's) skip the division,
-// whose result would be 1 exactly.
+// 1/a where a > 0, else 0: unpremultiplying a transparent pixel gives black. Opaque
+// pixels (every video frame's) skip the division, whose result would be 1 exactly.
 V inverseAlpha(D d, V a) {
   const V one = hn::Set(d, 1.0f);
   if (hn::AllTrue(d, hn::Eq(a, one))) return one;
   return hn::IfThenElseZero(hn::Gt(a, hn::Zero(d)), hn::Div(one, a));
 }
+
+#if HWY_TARGET != HWY_SCALAR
+// The alpha lane of each pixel, for kernels that keep the pixels interleaved.
+auto alphaLanes(D d) {
+  const hn::RebindToSigned<D> di;
+  return hn::RebindMask(d, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+}
+#endif
 
 // Runs `kernel` over whole vectors of pixels and returns how many pixels it did.
 template <class Kernel>
@@ -302,7 +309,7 @@ void VignetteRow(float* p, std::size_t n, std::int64_t x, std::int64_t y, const 
     // colour lanes (alpha keeps a gain of 1), a permute per vector of pixels in place of
     // separating the channels and joining them again.
     const hn::RebindToSigned<D> di;
-    const auto alphaLane = hn::RebindMask(d, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+    const auto alphaLane = alphaLanes(d);
     const auto pixelOfLane = hn::ShiftRight<2>(hn::Iota(di, 0));
     const V one = hn::Set(d, 1.0f);
     for (; done + lanes <= n; done += lanes) {
@@ -339,8 +346,7 @@ std::size_t BlendVectors(float* b, const float* s, std::size_t n, Colour colour)
   std::size_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
   if (lanes % 4 == 0) {
-    const hn::RebindToSigned<D> di;
-    const auto alphaLane = hn::RebindMask(d, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+    const auto alphaLane = alphaLanes(d);
     const V one = hn::Set(d, 1.0f);
     for (; i + lanes / 4 <= n; i += lanes / 4) {
       const V cb = hn::LoadU(d, b + 4 * i), cs = hn::LoadU(d, s + 4 * i);

@@ -103,16 +103,18 @@ class AxisTaps {
     // In an enlargement by a whole factor f, output i + f has the taps of output i one
     // input pixel further on, except near the edges.
     if (scale >= 2 && scale == std::floor(scale)) {
-      const std::size_t f = std::size_t(scale);
+      factor_ = std::size_t(scale);
       repeats_.assign(taps_.size(), false);
-      for (std::size_t i = f; i < taps_.size(); ++i) {
-        const Taps &t = taps_[i], &before = taps_[i - f];
+      for (std::size_t i = factor_; i < taps_.size(); ++i) {
+        const Taps &t = taps_[i], &before = taps_[i - factor_];
         repeats_[i] = t.first == before.first + 1 && t.weights == before.weights;
       }
     }
   }
-  // Whether output i has the taps of output i - f one input pixel further on (f the whole
-  // factor of an enlargement); false where that is not known.
+  // The whole factor f of an enlargement, 0 for any other scale.
+  std::size_t wholeFactor() const { return factor_; }
+  // Whether output i has the taps of output i - f one input pixel further on; false where
+  // that is not known.
   bool repeats(std::int64_t i) const {
     return i >= from_ && i - from_ < std::int64_t(repeats_.size()) && repeats_[std::size_t(i - from_)];
   }
@@ -128,6 +130,7 @@ class AxisTaps {
   std::int64_t from_, out0_;
   double in0_, scale_;
   std::vector<Taps> taps_;
+  std::size_t factor_ = 0;
   std::vector<bool> repeats_;
 };
 
@@ -164,7 +167,8 @@ struct StridedRun {
 
 // The outputs [x0, x0 + n) of an enlargement by a whole factor f, in runs f apart that
 // repeat their taps, to be resampled a vector at a time.
-std::vector<StridedRun> stridedRuns(const AxisTaps& axis, std::int64_t x0, std::size_t n, std::size_t f) {
+std::vector<StridedRun> stridedRuns(const AxisTaps& axis, std::int64_t x0, std::size_t n) {
+  const std::size_t f = axis.wholeFactor();
   std::vector<StridedRun> out;
   for (std::size_t phase = 0; phase < f && phase < n; ++phase)
     for (std::size_t i = phase; i < n;) {
@@ -221,9 +225,8 @@ std::shared_ptr<Filter> makeLanczosScaleTransform() {
                 columns[std::size_t(x - region.x)] = {std::ptrdiff_t(t->first - source.x), t->weights.size(),
                                                       t->weights.data()};
               }
-              if (sx >= 2 && sx == std::floor(sx)) {
-                const std::size_t f = std::size_t(sx);
-                const std::vector<StridedRun> strided = stridedRuns(*across, region.x, columns.size(), f);
+              if (const std::size_t f = across->wholeFactor()) {
+                const std::vector<StridedRun> strided = stridedRuns(*across, region.x, columns.size());
                 for (std::int64_t y = source.y; y < source.maxY(); ++y)
                   for (const StridedRun& r : strided) {
                     const TapRun& run = columns[r.start];
