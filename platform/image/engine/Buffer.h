@@ -74,7 +74,10 @@ class Buffer {
   // and this buffer is a whole one that nothing else sees (no view of it, not a view
   // itself); false, and nothing changed, otherwise.
   bool takePixels(Buffer& other) {
-    if (region_ != other.region_ || !storage_ || storage_.use_count() != 1 || base_ != storage_.get()) return false;
+    // Both must own their pixels alone: a reader may still share the other's.
+    if (region_ != other.region_ || !storage_ || storage_.use_count() != 1 || base_ != storage_.get() ||
+        other.storage_.use_count() != 1 || other.base_ != other.storage_.get())
+      return false;
     *this = std::move(other);
     return true;
   }

@@ -147,6 +147,28 @@ void Evaluator::keep(const Node& node, const Buffer& out) {
   kept.push_back({&node, std::move(copy), shared_.at(&node) - 1});
 }
 
+Buffer Evaluator::read(const Node& node, const IRect& region) {
+  if (const auto it = rasterised_.find(&node); it != rasterised_.end() && it->second.region().contains(region))
+    return it->second.view(region);
+  const bool shared = shared_.count(&node) > 0 && region.width * region.height <= kLargestKeptPixels &&
+                      !region.intersection(integralRect(node.extent())).isEmpty();
+  if (!shared) return pull(node, region);
+  std::vector<KeptResult>& kept = tileResults_.local().kept;
+  for (auto k = kept.begin(); k != kept.end(); ++k)
+    if (k->node == &node && k->pixels.region() == region) {
+      Buffer pixels = k->pixels;
+      if (--k->readsLeft <= 0) kept.erase(k);
+      return pixels;
+    }
+  // Kept as rendered, without a copy: this reader does not change the pixels.
+  Buffer out(region);
+  node.render(out, *this);
+  quantise(out);
+  if (kept.size() == kKeptResults) kept.erase(kept.begin());
+  kept.push_back({&node, out, shared_.at(&node) - 1});
+  return out;
+}
+
 void Evaluator::pullParallel(const Node& node, Buffer& out) {
   forEachBand(out.region(), kTileHeight, [&](const IRect& band) {
     Buffer part = out.view(band);

@@ -35,6 +35,10 @@ class Evaluator {
     pull(node, out);
     return out;
   }
+  // The node's pixels over `region`, for reading only: where the evaluator already holds
+  // them (a node rasterised once, or a tile kept for the node's other readers) the buffer
+  // shares those pixels instead of copying them, so it must not be written.
+  Buffer read(const Node& node, const IRect& region);
   // As pull, with the region split into bands computed in parallel.
   void pullParallel(const Node& node, Buffer& out);
 
@@ -45,7 +49,7 @@ class Evaluator {
 
   // A node that several others read is computed once per tile: the last few results of
   // such nodes are kept per thread, keyed by node and region. The last of its readers
-  // takes the kept pixels instead of a copy.
+  // takes the kept pixels instead of a copy, and readers that only read share them.
   struct KeptResult {
     const Node* node;
     Buffer pixels;

@@ -183,7 +183,7 @@ void ClampNode::render(Buffer& out, Evaluator& evaluator) const {
   const IRect inner = region.intersection(roi);
   if (inner.isEmpty()) {
     // The region lies wholly beside the source: every pixel repeats an edge pixel.
-    const Buffer source = evaluator.pull(*input_, roi);
+    const Buffer source = evaluator.read(*input_, roi);
     for (std::int64_t y = region.y; y < region.maxY(); ++y) {
       const std::int64_t sy = std::clamp(y, roi.y, roi.maxY() - 1);
       float* p = out.row(y);
@@ -227,7 +227,7 @@ BinaryNode::BinaryNode(NodePtr foreground, NodePtr background, BinaryOp op)
 
 void BinaryNode::render(Buffer& out, Evaluator& evaluator) const {
   evaluator.pull(*background_, out);
-  const Buffer foreground = evaluator.pull(*foreground_, out.region());
+  const Buffer foreground = evaluator.read(*foreground_, out.region());
   for (std::int64_t y = out.region().y; y < out.region().maxY(); ++y)
     op_(out.row(y), foreground.row(y), static_cast<std::size_t>(out.width()));
 }

@@ -205,7 +205,7 @@ void reduceInto(const engine::Node& input, int f, const ReductionTaps& t, engine
   const std::size_t taps = t.weights.size();
   engine::forEachBand(reduced.region(), 8, [&](const IRect& band) {
     const IRect source = reductionSource(band, f, t);
-    const Buffer full = ev.pull(input, source);
+    const Buffer full = ev.read(input, source);
     Buffer down({source.x, band.y, source.width, band.height});
     std::vector<const float*> rows(taps);
     for (std::int64_t j = band.y; j < band.maxY(); ++j) {
@@ -281,7 +281,7 @@ engine::NodePtr reducedBlurNode(engine::NodePtr input, double sigma) {
       extent, std::vector<engine::NodePtr>{reduced},
       [f](std::size_t, const IRect& region) { return reducedCover(region.outset(2 * f, 2 * f), f); },
       [reduced, f](Buffer& out, engine::Evaluator& ev) {
-        const Buffer small = ev.pull(*reduced, reducedCover(out.region().outset(2 * f, 2 * f), f));
+        const Buffer small = ev.read(*reduced, reducedCover(out.region().outset(2 * f, 2 * f), f));
         enlargeInto(small, f, out);
       });
 }
@@ -299,7 +299,7 @@ engine::NodePtr fullResolutionBlurNode(engine::NodePtr input, double sigma) {
     auto taps = std::make_shared<const std::vector<float>>(gaussianTaps(sigma));
     return std::make_shared<engine::FunctionNode>(
         extent, std::vector<engine::NodePtr>{input}, roi, [input, taps, reach](Buffer& out, engine::Evaluator& ev) {
-          const Buffer in = ev.pull(*input, out.region().outset(reach, reach));
+          const Buffer in = ev.read(*input, out.region().outset(reach, reach));
           convolve(in, out, *taps, reach);
         });
   }

@@ -210,7 +210,7 @@ std::shared_ptr<Filter> makeLanczosScaleTransform() {
             extent, std::vector<engine::NodePtr>{input}, roi, [=](Buffer& out, engine::Evaluator& ev) {
               const IRect& region = out.region();
               const IRect source = roi(0, region);
-              const Buffer src = ev.pull(*input, source);
+              const Buffer src = ev.read(*input, source);
               // Columns first (rows of the source), then rows.
               Buffer rows({region.x, source.y, region.width, source.height});
               std::vector<Taps> computed;  // only for positions outside the extent

@@ -40,7 +40,7 @@ std::shared_ptr<Filter> makeUnsharpMask() {
             [reach](std::size_t, const IRect& region) { return region.outset(reach, reach); },
             [source, taps, reach, k, inside](engine::Buffer& out, engine::Evaluator& ev) {
               const IRect& region = out.region();
-              const engine::Buffer halo = ev.pull(*source, region.outset(reach, reach));
+              const engine::Buffer halo = ev.read(*source, region.outset(reach, reach));
               engine::Buffer rows({region.x, region.y - reach, region.width, region.height + 2 * reach});
               const std::size_t floats = std::size_t(region.width) * 4;
               for (std::int64_t y = rows.region().y; y < rows.region().maxY(); ++y)

@@ -311,6 +311,28 @@ TEST(Engine, ANodeReadTwiceIsComputedOncePerTile) {
   const auto multiplied = context.render(product, extent);
   ASSERT_TRUE(multiplied);
   EXPECT_NEAR(multiplied->row(0)[4 * 299], 299.0 / 600 * 299.0 / 300 * 255, 1);
+
+  // As the grain is laid on: a blend only reads the node (sharing the kept pixels), then
+  // the other reader takes them and changes them in place.
+  img::Bitmap grey = img::Bitmap::make(300, 100, img::PixelFormat::RGBA8, img::ColorSpace::SRGB);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 300; ++x) {
+      std::uint8_t* g = grey.row(y) + 4 * x;
+      g[0] = g[1] = g[2] = 204, g[3] = 255;
+    }
+  const img::Image laid =
+      filter("CIMultiplyBlendMode", shared, {{"inputBackgroundImage", img::Image::fromBitmap(grey)}})->outputImage();
+  const img::Image grained = filter("CIDarkenBlendMode", dimmed, {{"inputBackgroundImage", laid}})->outputImage();
+  *calls = 0;
+  const auto darkened = context.render(grained, extent);
+  ASSERT_TRUE(darkened);
+  EXPECT_EQ(calls->load(), tiles);
+  for (const int x : {0, 150, 299}) {
+    const std::uint8_t* q = darkened->row(0) + 4 * x;
+    EXPECT_NEAR(q[0], std::min(x / 600.0, x / 300.0 * 0.8) * 255, 1) << x;
+    EXPECT_NEAR(q[1], std::min(99 / 100.0, 99 / 100.0 * 0.8) * 255, 1) << x;
+    EXPECT_NEAR(q[2], 0.25 * 0.8 * 255, 1) << x;
+  }
 }
 
 // Shrinking a picture well below half its size samples the bitmap directly; the result is
