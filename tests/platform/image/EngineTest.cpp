@@ -335,6 +335,37 @@ TEST(Engine, ANodeReadTwiceIsComputedOncePerTile) {
   }
 }
 
+// Point operations one after another are applied a row at a time; each still finds what
+// lies outside the extent of the one before it transparent, and is told where its pixels are.
+TEST(Engine, PointOperationsInARunActAsOneAtATime) {
+  const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+  const img::engine::NodePtr source = std::make_shared<img::engine::ConstantNode>(grey, Rect{0, 0, 300, 100});
+  const auto each = [](auto change) {
+    return [change](float* p, std::size_t n, std::int64_t x, std::int64_t y) {
+      for (std::size_t i = 0; i < n; ++i) change(p + 4 * i, x + std::int64_t(i), y);
+    };
+  };
+  const auto redder = std::make_shared<img::engine::PointNode>(
+      source, each([](float* p, std::int64_t, std::int64_t) { p[0] += 0.25f; }));
+  const auto greenless = std::make_shared<img::engine::PointNode>(
+      redder, each([](float* p, std::int64_t, std::int64_t) { p[1] *= 0.5f; }), Rect{40, 10, 230, 50});
+  const auto placed = std::make_shared<img::engine::PointNode>(greenless, each([](float* p, std::int64_t x, std::int64_t y) {
+    p[2] = float(x) / 300 + float(y) / 1000, p[3] = 1;
+  }), Rect{0, 0, 300, 100});
+  const img::Context context({img::WorkingSpace::DeviceRGB, img::WorkingFormat::RGBAf});
+  const auto out = context.render(img::Image::fromNode(placed), {0, 0, 300, 100}, img::PixelFormat::RGBAf);
+  ASSERT_TRUE(out);
+  for (const int y : {0, 9, 10, 59, 60, 63, 64, 99})
+    for (const int x : {0, 39, 40, 255, 256, 269, 270, 299}) {
+      const float* p = reinterpret_cast<const float*>(out->row(99 - y)) + 4 * x;
+      const bool inside = x >= 40 && x < 270 && y >= 10 && y < 60;
+      EXPECT_FLOAT_EQ(p[0], inside ? 0.75f : 0) << x << ", " << y;
+      EXPECT_FLOAT_EQ(p[1], inside ? 0.25f : 0) << x << ", " << y;
+      EXPECT_FLOAT_EQ(p[2], float(x) / 300 + float(y) / 1000) << x << ", " << y;
+      EXPECT_FLOAT_EQ(p[3], 1) << x << ", " << y;
+    }
+}
+
 // Shrinking a picture well below half its size samples the bitmap directly; the result is
 // the same as sampling the converted picture (here forced by an identity step between).
 TEST(Engine, ShrinkingFromTheBitmapMatchesShrinkingTheConvertedPicture) {
