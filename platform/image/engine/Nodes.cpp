@@ -223,13 +223,20 @@ void PointNode::render(Buffer& out, Evaluator& evaluator) const {
     run.push_back(inner);
   }
   std::reverse(run.begin(), run.end());  // in the order they apply
-  evaluator.pull(*run.front()->input_, out);
+  // A bitmap's rows are decoded one at a time, each just before the operations take it.
+  const Node& input = *run.front()->input_;
+  const bool rowByRow = dynamic_cast<const SourceNode*>(&input) != nullptr;
+  if (!rowByRow) evaluator.pull(input, out);
   const IRect& region = out.region();
   std::vector<IRect> insides;
   for (const PointNode* node : run) insides.push_back(region.intersection(integralRect(node->extent())));
   const std::size_t rowFloats = static_cast<std::size_t>(region.width) * 4;
   for (std::int64_t y = region.y; y < region.maxY(); ++y) {
     float* row = out.row(y);
+    if (rowByRow) {
+      Buffer line = out.view({region.x, y, region.width, 1});
+      evaluator.pull(input, line);
+    }
     for (std::size_t k = 0; k < run.size(); ++k) {
       const IRect& inside = insides[k];
       if (inside.isEmpty() || y < inside.y || y >= inside.maxY()) {
