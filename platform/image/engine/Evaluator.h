@@ -39,12 +39,6 @@ class Evaluator {
   // them (a node rasterised once, or a tile kept for the node's other readers) the buffer
   // shares those pixels instead of copying them, so it must not be written.
   Buffer read(const Node& node, const IRect& region);
-  // Whether a node may be computed inside its reader's own render, in the reader's buffer,
-  // instead of being pulled: no other node reads it, and working pixels are full floats
-  // (no rounding between nodes).
-  bool mayRenderWithinReader(const Node& node) const {
-    return settings_.workingFormat == WorkingFormat::RGBAf && !shared_.count(&node) && !rasterised_.count(&node);
-  }
   // As pull, with the region split into bands computed in parallel.
   void pullParallel(const Node& node, Buffer& out);
 

@@ -211,43 +211,12 @@ PointNode::PointNode(NodePtr input, PointOp op) : PointNode(input, std::move(op)
 
 PointNode::PointNode(NodePtr input, PointOp op, Rect extent) : Node(extent), input_(std::move(input)), op_(std::move(op)) {}
 
-// A run of point operations, each the only reader of the one it follows, is applied a row
-// at a time: every row goes through all of them while it is still in the first-level
-// cache, rather than the whole tile through each in turn. Row by row, each operation
-// leaves what lies outside its extent transparent before the next one reads it, as
-// rendering them one by one does.
 void PointNode::render(Buffer& out, Evaluator& evaluator) const {
-  std::vector<const PointNode*> run{this};
-  while (const auto* inner = dynamic_cast<const PointNode*>(run.back()->input_.get())) {
-    if (!evaluator.mayRenderWithinReader(*inner)) break;
-    run.push_back(inner);
-  }
-  std::reverse(run.begin(), run.end());  // in the order they apply
-  // A bitmap's rows are decoded one at a time, each just before the operations take it.
-  const Node& input = *run.front()->input_;
-  const bool rowByRow = dynamic_cast<const SourceNode*>(&input) != nullptr;
-  if (!rowByRow) evaluator.pull(input, out);
-  const IRect& region = out.region();
-  std::vector<IRect> insides;
-  for (const PointNode* node : run) insides.push_back(region.intersection(integralRect(node->extent())));
-  const std::size_t rowFloats = static_cast<std::size_t>(region.width) * 4;
-  for (std::int64_t y = region.y; y < region.maxY(); ++y) {
-    float* row = out.row(y);
-    if (rowByRow) {
-      Buffer line = out.view({region.x, y, region.width, 1});
-      evaluator.pull(input, line);
-    }
-    for (std::size_t k = 0; k < run.size(); ++k) {
-      const IRect& inside = insides[k];
-      if (inside.isEmpty() || y < inside.y || y >= inside.maxY()) {
-        std::fill_n(row, rowFloats, 0.0f);
-        continue;
-      }
-      run[k]->op_(out.at(inside.x, y), static_cast<std::size_t>(inside.width), inside.x, y);
-      std::fill(row, out.at(inside.x, y), 0.0f);
-      std::fill(out.at(inside.maxX(), y), row + rowFloats, 0.0f);
-    }
-  }
+  evaluator.pull(*input_, out);
+  const IRect inside = out.region().intersection(integralRect(extent()));
+  for (std::int64_t y = inside.y; y < inside.maxY(); ++y)
+    op_(out.at(inside.x, y), static_cast<std::size_t>(inside.width), inside.x, y);
+  out.clearOutside(inside);
 }
 
 BinaryNode::BinaryNode(NodePtr foreground, NodePtr background, BinaryOp op)
