@@ -75,27 +75,30 @@ void DrawCellRow(const std::uint32_t* columnHashes, std::int32_t firstColumn, st
   drawCellRowScalar(columnHashes, firstColumn, j, row, c);  // the last columns, one at a time
 }
 
-// A vector of texels at a time, each gathering the small grains of the four columns whose
-// window holds it (c = its column + 2 - k for the offsets k) into registers, one per row of
-// the window, which are added to the plane once: no store is read back before it lands.
+// A vector of texels at a time, each gathering the small grains of the columns whose window
+// holds it (c = its column + 2 - k for the offsets k) into registers, one per row of the
+// window, which are added to the plane once: no store is read back before it lands.
+// A small grain's centre lies in its cell and its radius is at most 1.5 texels, so it adds
+// exactly zero to the window's first row and to its first column (texel centres 1.5 or more
+// away): those are skipped, leaving 3 x 3 of the 4 x 4.
 void SplatSmallGrains(const CellRow& row, std::int32_t firstColumn, std::int32_t j, float* plane, std::size_t pitch) {
   const DF df;
   const DI di;
   const std::size_t lanes = hn::Lanes(df), columns = row.columns;
   const auto half = hn::Set(df, 0.5f), one = hn::Set(df, 1.0f), small = hn::Set(df, kSmallGrainRadius);
   hn::Vec<DF> rowCentre[kSmallGrainWindow];
-  for (int dy = 0; dy < kSmallGrainWindow; ++dy) rowCentre[dy] = hn::Set(df, float(j - 2 + dy) + 0.5f);
+  for (int dy = 1; dy < kSmallGrainWindow; ++dy) rowCentre[dy] = hn::Set(df, float(j - 2 + dy) + 0.5f);
   // Plane column p is texel firstColumn - 2 + p; the first three are left alone.
   for (std::size_t p = kSmallGrainWindow - 1; p < columns + kSmallGrainWindow - 1; p += lanes) {
     // The most grains of any column read for these texels.
     auto most = hn::Zero(di);
-    for (int k = 0; k < kSmallGrainWindow; ++k) most = hn::Max(most, hn::LoadU(di, row.count.data() + p - k));
+    for (int k = 1; k < kSmallGrainWindow; ++k) most = hn::Max(most, hn::LoadU(di, row.count.data() + p - k));
     const int slots = int(hn::GetLane(hn::MaxOfLanes(di, most)));
     const auto centre = hn::Add(hn::ConvertTo(df, hn::Iota(di, firstColumn - 2 + std::int32_t(p))), half);
     hn::Vec<DF> sum[kSmallGrainWindow];
     for (auto& v : sum) v = hn::Zero(df);
     for (int n = 0; n < slots; ++n)
-      for (int k = 0; k < kSmallGrainWindow; ++k) {
+      for (int k = 1; k < kSmallGrainWindow; ++k) {
         const std::size_t c = p - std::size_t(k), slot = std::size_t(n) * columns + c;
         const auto r = hn::LoadU(df, row.r.data() + slot);
         const auto here =
@@ -107,13 +110,13 @@ void SplatSmallGrains(const CellRow& row, std::int32_t firstColumn, std::int32_t
         const auto dx = hn::Sub(centre, hn::LoadU(df, row.cx.data() + slot));
         const auto dx2 = hn::Mul(dx, dx);
         const auto cy = hn::LoadU(df, row.cy.data() + slot);
-        for (int dy = 0; dy < kSmallGrainWindow; ++dy) {
+        for (int dy = 1; dy < kSmallGrainWindow; ++dy) {
           const auto d = hn::Sub(rowCentre[dy], cy);
           const auto q = hn::Max(hn::Zero(df), hn::Sub(one, hn::Mul(hn::Add(dx2, hn::Mul(d, d)), inverseR2)));
           sum[dy] = hn::Add(sum[dy], hn::Mul(hn::Mul(sign, q), q));
         }
       }
-    for (int dy = 0; dy < kSmallGrainWindow; ++dy) {
+    for (int dy = 1; dy < kSmallGrainWindow; ++dy) {
       float* at = plane + std::size_t(dy) * pitch + p;
       hn::StoreU(hn::Add(hn::LoadU(df, at), sum[dy]), df, at);
     }
