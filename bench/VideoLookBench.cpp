@@ -1,10 +1,12 @@
 // The video look alone: every frame of a clip decoded to BGRA and run through the filter
 // chain into a BGRA pixel buffer, as the export does, without encoding. Prints the frame
 // rate of decoding and look together and of the look alone. Used by compare-video.sh.
-//   orvane-video-look-bench CLIP
+// With --decode-only the frames are only decoded to BGRA, for the rate of decoding alone.
+//   orvane-video-look-bench [--decode-only] CLIP
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "bench/LookBenchSupport.h"
 #include "catalog/CatalogDocuments.h"
@@ -14,17 +16,28 @@
 #include "platform/media/AssetReader.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: orvane-video-look-bench CLIP\n");
+  const bool decodeOnly = argc == 3 && std::string_view(argv[1]) == "--decode-only";
+  if (argc != 2 && !decodeOnly) {
+    std::fprintf(stderr, "usage: orvane-video-look-bench [--decode-only] CLIP\n");
     return 2;
   }
+  const char* clip = argv[argc - 1];
   img::keepFreedPictureMemory();  // as orvane-cli does
   std::string error;
-  auto asset = media::Asset::open(argv[1], &error);
+  auto asset = media::Asset::open(clip, &error);
   auto reader = asset ? media::AssetReader::create(*asset, &error) : nullptr;
   if (!reader || !reader->addVideoOutput() || !reader->startReading()) {
-    std::fprintf(stderr, "cannot read %s: %s\n", argv[1], error.c_str());
+    std::fprintf(stderr, "cannot read %s: %s\n", clip, error.c_str());
     return 1;
+  }
+  using Clock = std::chrono::steady_clock;
+  if (decodeOnly) {
+    const auto started = Clock::now();
+    int frames = 0;
+    while (reader->copyNextVideoSample()) ++frames;
+    const double all = std::chrono::duration<double>(Clock::now() - started).count();
+    std::printf("frames %d\ndecode %.1f fps\n", frames, frames / all);
+    return frames > 0 ? 0 : 1;
   }
   std::optional<orvane::QELToolContainer> tools;
   orvane::deserialiseTools(tools, true, false);
@@ -42,7 +55,6 @@ int main(int argc, char** argv) {
   state.currentLookupName = "neg_kiteday100.png";
   state.qelToolContainer = tools;
 
-  using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   Clock::duration look{};
   int frames = 0;

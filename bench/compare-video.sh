@@ -3,12 +3,16 @@
 # through Orvane and through ffmpeg applying a comparable look (lut3d with the same film as
 # a .cube, noise, vignette), in the same run on the same machine:
 #   - the look alone, without encoding (Orvane: orvane-video-look-bench; ffmpeg: the
-#     filters into the null muxer); both include decoding the clip;
+#     filters into the null muxer); both include decoding the clip. Each tool also decodes
+#     the clip alone (Orvane to BGRA, as its look takes frames; ffmpeg to its own 4:2:0,
+#     so its conversion to RGB counts with its filters), and the look's rate with that
+#     decoding time taken out is reported beside;
 #   - the whole export with the same encoder settings (H.264 4:2:0 at the clip's video rate
 #     plus 128 kbit/s, AAC 128 kbit/s 44.1 kHz stereo): orvane-cli render-video --code 400.
 # Each is run three times (RUNS), the two tools alternately; medians are compared.
 # Exits 1 when a target is missed: the look at 60 frames per second or more and at least
-# 4x ffmpeg's filter rate; the export at least as fast as ffmpeg's.
+# 4x ffmpeg's filter rate, with decoding included and with it taken out; the export at
+# least as fast as ffmpeg's.
 # Also reports what each export's own pictures cost the encoder: both outputs decoded and
 # encoded again by the same ffmpeg/libx264 settings, CPU seconds. Most of an export is
 # x264, and its effort depends on the pictures (coarse grain costs more than fine noise).
@@ -40,12 +44,15 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo "10-second 1080p30 clip, typical look ($(nproc) cores), medians of $RUNS alternate runs"
 : >"$WORK/ffmpeg_look"; : >"$WORK/orvane_look"; : >"$WORK/orvane_look_alone"
+: >"$WORK/ffmpeg_decode"; : >"$WORK/orvane_decode"
 : >"$WORK/ffmpeg_export"; : >"$WORK/orvane_export"
 for run in $(seq "$RUNS"); do
   seconds "ffmpeg -v error -i '$WORK/clip.mp4' -vf '$FILTERS' -f null -" >>"$WORK/ffmpeg_look"
   "$LOOK" "$WORK/clip.mp4" >"$WORK/look_run"
   awk '/^decode\+look/ {print $2}' "$WORK/look_run" >>"$WORK/orvane_look"
   awk '/^look/ {print $2}' "$WORK/look_run" >>"$WORK/orvane_look_alone"
+  seconds "ffmpeg -v error -i '$WORK/clip.mp4' -an -f null -" >>"$WORK/ffmpeg_decode"
+  "$LOOK" --decode-only "$WORK/clip.mp4" | awk '/^decode/ {print $2}' >>"$WORK/orvane_decode"
   # 4:2:0 as Orvane writes it: left to itself, ffmpeg would encode lut3d's RGB output as 4:4:4.
   seconds "ffmpeg -v error -y -i '$WORK/clip.mp4' -vf '$FILTERS' -c:v libx264 -b:v $RATE -pix_fmt yuv420p -c:a aac -b:a 128k -ar 44100 -ac 2 '$WORK/ffmpeg.mov'" >>"$WORK/ffmpeg_export"
   seconds "'$CLI' render-video '$WORK/clip.mp4' '$WORK/orvane.mov' --code 400 --film '$FILM' --set STRENGTH=80 --set GRAIN=40 --set FADE=30 --set VIGNETTE=40" >>"$WORK/orvane_export"
@@ -53,6 +60,8 @@ done
 ffmpeg_look=$(median <"$WORK/ffmpeg_look")
 orvane_look=$(median <"$WORK/orvane_look")
 orvane_look_alone=$(median <"$WORK/orvane_look_alone")
+ffmpeg_decode=$(median <"$WORK/ffmpeg_decode")
+orvane_decode=$(median <"$WORK/orvane_decode")
 ffmpeg_export=$(median <"$WORK/ffmpeg_export")
 orvane_export=$(median <"$WORK/orvane_export")
 echo "each run, ffmpeg export: $(tr '\n' ' ' <"$WORK/ffmpeg_export")s; orvane export: $(tr '\n' ' ' <"$WORK/orvane_export")s"
@@ -69,8 +78,14 @@ reencode() {
 ffmpeg_encoder=$(reencode "$WORK/ffmpeg.mov")
 orvane_encoder=$(reencode "$WORK/orvane.mov")
 ffmpeg_fps=$(awk "BEGIN { printf \"%.1f\", 300 / $ffmpeg_look }")
+# Decoding taken out: the time of the decode-only run subtracted from the look's.
+ffmpeg_filters=$(awk "BEGIN { printf \"%.1f\", 300 / ($ffmpeg_look - $ffmpeg_decode) }")
+orvane_without=$(awk "BEGIN { printf \"%.1f\", 1 / (1 / $orvane_look - 1 / $orvane_decode) }")
 printf '%-40s %8s fps\n' "ffmpeg filters, decoding included" "$ffmpeg_fps" "orvane look, decoding included" "$orvane_look" \
-  "orvane look alone" "$orvane_look_alone"
+  "orvane look, its own time in the run" "$orvane_look_alone" \
+  "ffmpeg decoding alone" "$(awk "BEGIN { printf \"%.1f\", 300 / $ffmpeg_decode }")" \
+  "orvane decoding alone (to BGRA)" "$orvane_decode" \
+  "ffmpeg filters, decoding taken out" "$ffmpeg_filters" "orvane look, decoding taken out" "$orvane_without"
 printf '%-40s %8.2f s\n' "ffmpeg export" "$ffmpeg_export" "orvane export" "$orvane_export"
 printf '%-40s %8s s CPU\n' "x264 on ffmpeg's output again" "$ffmpeg_encoder" "x264 on orvane's output again" "$orvane_encoder"
 
@@ -81,5 +96,7 @@ check() {
 echo
 check "look at 60 fps or more ($orvane_look fps)" "$orvane_look >= 60"
 check "look at least 4x ffmpeg's filter rate ($(awk "BEGIN { printf \"%.1f\", $orvane_look / $ffmpeg_fps }")x)" "$orvane_look >= 4 * $ffmpeg_fps"
+check "look without decoding at 60 fps or more ($orvane_without fps)" "$orvane_without >= 60"
+check "look without decoding at least 4x ffmpeg's filters without it ($(awk "BEGIN { printf \"%.1f\", $orvane_without / $ffmpeg_filters }")x)" "$orvane_without >= 4 * $ffmpeg_filters"
 check "export at least as fast as ffmpeg's ($orvane_export s against $ffmpeg_export s)" "$orvane_export <= $ffmpeg_export"
 exit $status
