@@ -118,54 +118,60 @@ void Evaluator::pull(const Node& node, Buffer& out) {
     out.fill(0);
     return;
   }
-  const bool shared = shared_.count(&node) > 0 && out.width() * out.height() <= kLargestKeptPixels;
+  const bool shared = keepsTiles(node, out.region());
   if (shared && keptFor(node, out)) return;
   node.render(out, *this);
   quantise(out);
-  if (shared) keep(node, out);
+  if (shared) {  // a copy is kept: the caller goes on to change `out`
+    Buffer copy(out.region());
+    copy.copyFrom(out);
+    keep(node, std::move(copy));
+  }
+}
+
+bool Evaluator::keepsTiles(const Node& node, const IRect& region) const {
+  return shared_.count(&node) > 0 && region.width * region.height <= kLargestKeptPixels;
+}
+
+std::vector<Evaluator::KeptResult>::iterator Evaluator::findKept(std::vector<KeptResult>& kept, const Node& node,
+                                                                 const IRect& region) {
+  return std::find_if(kept.begin(), kept.end(),
+                      [&](const KeptResult& k) { return k.node == &node && k.pixels.region() == region; });
 }
 
 bool Evaluator::keptFor(const Node& node, Buffer& out) {
   std::vector<KeptResult>& kept = tileResults_.local().kept;
-  for (auto k = kept.begin(); k != kept.end(); ++k)
-    if (k->node == &node && k->pixels.region() == out.region()) {
-      if (--k->readsLeft <= 0 && out.takePixels(k->pixels)) {
-        kept.erase(k);
-        return true;
-      }
-      out.copyFrom(k->pixels);
-      return true;
-    }
-  return false;
+  const auto k = findKept(kept, node, out.region());
+  if (k == kept.end()) return false;
+  if (--k->readsLeft <= 0 && out.takePixels(k->pixels)) {
+    kept.erase(k);
+    return true;
+  }
+  out.copyFrom(k->pixels);
+  return true;
 }
 
-void Evaluator::keep(const Node& node, const Buffer& out) {
+void Evaluator::keep(const Node& node, Buffer pixels) {
   std::vector<KeptResult>& kept = tileResults_.local().kept;
   if (kept.size() == kKeptResults) kept.erase(kept.begin());
-  Buffer copy(out.region());
-  copy.copyFrom(out);
-  kept.push_back({&node, std::move(copy), shared_.at(&node) - 1});
+  kept.push_back({&node, std::move(pixels), shared_.at(&node) - 1});
 }
 
 Buffer Evaluator::read(const Node& node, const IRect& region) {
   if (const auto it = rasterised_.find(&node); it != rasterised_.end() && it->second.region().contains(region))
     return it->second.view(region);
-  const bool shared = shared_.count(&node) > 0 && region.width * region.height <= kLargestKeptPixels &&
-                      !region.intersection(integralRect(node.extent())).isEmpty();
-  if (!shared) return pull(node, region);
+  if (region.intersection(integralRect(node.extent())).isEmpty() || !keepsTiles(node, region))
+    return pull(node, region);
   std::vector<KeptResult>& kept = tileResults_.local().kept;
-  for (auto k = kept.begin(); k != kept.end(); ++k)
-    if (k->node == &node && k->pixels.region() == region) {
-      Buffer pixels = k->pixels;
-      if (--k->readsLeft <= 0) kept.erase(k);
-      return pixels;
-    }
-  // Kept as rendered, without a copy: this reader does not change the pixels.
+  if (const auto k = findKept(kept, node, region); k != kept.end()) {
+    Buffer pixels = k->pixels;
+    if (--k->readsLeft <= 0) kept.erase(k);
+    return pixels;
+  }
   Buffer out(region);
   node.render(out, *this);
   quantise(out);
-  if (kept.size() == kKeptResults) kept.erase(kept.begin());
-  kept.push_back({&node, out, shared_.at(&node) - 1});
+  keep(node, out);  // shared, not copied: this reader does not change the pixels
   return out;
 }
 

@@ -58,8 +58,11 @@ class Evaluator {
   struct TileResults {
     std::vector<KeptResult> kept;
   };
+  bool keepsTiles(const Node& node, const IRect& region) const;
+  static std::vector<KeptResult>::iterator findKept(std::vector<KeptResult>& kept, const Node& node,
+                                                    const IRect& region);
   bool keptFor(const Node& node, Buffer& out);
-  void keep(const Node& node, const Buffer& out);
+  void keep(const Node& node, Buffer pixels);
 
   RenderSettings settings_;
   std::unordered_map<const Node*, IRect> regions_;
