@@ -158,8 +158,10 @@ void Evaluator::keep(const Node& node, Buffer pixels) {
 }
 
 Buffer Evaluator::read(const Node& node, const IRect& region) {
-  if (const auto it = rasterised_.find(&node); it != rasterised_.end() && it->second.region().contains(region))
-    return it->second.view(region);
+  // A node rasterised once is never rendered again: beyond its pixels, pull gives the copy
+  // with transparent black around it.
+  if (const auto it = rasterised_.find(&node); it != rasterised_.end())
+    return it->second.region().contains(region) ? it->second.view(region) : pull(node, region);
   if (region.intersection(integralRect(node.extent())).isEmpty() || !keepsTiles(node, region))
     return pull(node, region);
   std::vector<KeptResult>& kept = tileResults_.local().kept;

@@ -335,9 +335,9 @@ TEST(Engine, ANodeReadTwiceIsComputedOncePerTile) {
   }
 }
 
-// Point operations one after another are applied a row at a time; each still finds what
-// lies outside the extent of the one before it transparent, and is told where its pixels are.
-TEST(Engine, PointOperationsInARunActAsOneAtATime) {
+// Point operations one after another: each finds what lies outside the extent of the one
+// before it transparent, and is told where its pixels are.
+TEST(Engine, ChainedPointOperationsKeepTheirExtentsAndPositions) {
   const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
   const img::engine::NodePtr source = std::make_shared<img::engine::ConstantNode>(grey, Rect{0, 0, 300, 100});
   const auto each = [](auto change) {
@@ -349,9 +349,10 @@ TEST(Engine, PointOperationsInARunActAsOneAtATime) {
       source, each([](float* p, std::int64_t, std::int64_t) { p[0] += 0.25f; }));
   const auto greenless = std::make_shared<img::engine::PointNode>(
       redder, each([](float* p, std::int64_t, std::int64_t) { p[1] *= 0.5f; }), Rect{40, 10, 230, 50});
-  const auto placed = std::make_shared<img::engine::PointNode>(greenless, each([](float* p, std::int64_t x, std::int64_t y) {
-    p[2] = float(x) / 300 + float(y) / 1000, p[3] = 1;
-  }), Rect{0, 0, 300, 100});
+  const auto placed = std::make_shared<img::engine::PointNode>(
+      greenless,
+      each([](float* p, std::int64_t x, std::int64_t y) { p[2] = float(x) / 300 + float(y) / 1000, p[3] = 1; }),
+      Rect{0, 0, 300, 100});
   const img::Context context({img::WorkingSpace::DeviceRGB, img::WorkingFormat::RGBAf});
   const auto out = context.render(img::Image::fromNode(placed), {0, 0, 300, 100}, img::PixelFormat::RGBAf);
   ASSERT_TRUE(out);
