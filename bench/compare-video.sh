@@ -6,7 +6,10 @@
 #     filters into the null muxer); both include decoding the clip. Each tool also decodes
 #     the clip alone (Orvane to BGRA, as its look takes frames; ffmpeg to its own 4:2:0,
 #     so its conversion to RGB counts with its filters), and the look's rate with that
-#     decoding time taken out is reported beside;
+#     decoding time taken out is reported beside. Every run is timed as a whole process,
+#     start-up included (ffmpeg's reads the .cube, Orvane's loads its catalogues and
+#     film), so neither tool's start-up is left out; the rate Orvane's bench measures
+#     around its frames alone is reported as well;
 #   - the whole export with the same encoder settings (H.264 4:2:0 at the clip's video rate
 #     plus 128 kbit/s, AAC 128 kbit/s 44.1 kHz stereo): orvane-cli render-video --code 400.
 # Each is run three times (RUNS), the two tools alternately; medians are compared.
@@ -31,6 +34,7 @@ ffmpeg -v error -y -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=10" \
 FILTERS="lut3d=$WORK/film.cube,noise=alls=12:allf=t,vignette=PI/5"
 VIDEO_RATE=$(ffprobe -v error -select_streams v:0 -show_entries stream=bit_rate -of csv=p=0 "$WORK/clip.mp4")
 RATE=$((VIDEO_RATE + 128000))
+FRAMES=300
 
 seconds() {  # seconds COMMAND: wall-clock time of one run
   /usr/bin/time -f "%e" -o "$WORK/t" sh -c "$*" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
@@ -48,11 +52,11 @@ echo "10-second 1080p30 clip, typical look ($(nproc) cores), medians of $RUNS al
 : >"$WORK/ffmpeg_export"; : >"$WORK/orvane_export"
 for run in $(seq "$RUNS"); do
   seconds "ffmpeg -v error -i '$WORK/clip.mp4' -vf '$FILTERS' -f null -" >>"$WORK/ffmpeg_look"
-  "$LOOK" "$WORK/clip.mp4" >"$WORK/look_run"
-  awk '/^decode\+look/ {print $2}' "$WORK/look_run" >>"$WORK/orvane_look"
+  seconds "'$LOOK' '$WORK/clip.mp4' >'$WORK/look_run'" >>"$WORK/orvane_look"
+  grep -qx "frames $FRAMES" "$WORK/look_run" || { echo "the look did not render $FRAMES frames" >&2; exit 1; }
   awk '/^look/ {print $2}' "$WORK/look_run" >>"$WORK/orvane_look_alone"
   seconds "ffmpeg -v error -i '$WORK/clip.mp4' -an -f null -" >>"$WORK/ffmpeg_decode"
-  "$LOOK" --decode-only "$WORK/clip.mp4" | awk '/^decode/ {print $2}' >>"$WORK/orvane_decode"
+  seconds "'$LOOK' --decode-only '$WORK/clip.mp4'" >>"$WORK/orvane_decode"
   # 4:2:0 as Orvane writes it: left to itself, ffmpeg would encode lut3d's RGB output as 4:4:4.
   seconds "ffmpeg -v error -y -i '$WORK/clip.mp4' -vf '$FILTERS' -c:v libx264 -b:v $RATE -pix_fmt yuv420p -c:a aac -b:a 128k -ar 44100 -ac 2 '$WORK/ffmpeg.mov'" >>"$WORK/ffmpeg_export"
   seconds "'$CLI' render-video '$WORK/clip.mp4' '$WORK/orvane.mov' --code 400 --film '$FILM' --set STRENGTH=80 --set GRAIN=40 --set FADE=30 --set VIGNETTE=40" >>"$WORK/orvane_export"
@@ -77,14 +81,16 @@ reencode() {
 }
 ffmpeg_encoder=$(reencode "$WORK/ffmpeg.mov")
 orvane_encoder=$(reencode "$WORK/orvane.mov")
-ffmpeg_fps=$(awk "BEGIN { printf \"%.1f\", 300 / $ffmpeg_look }")
+rate() { awk "BEGIN { printf \"%.1f\", $FRAMES / ($1) }"; }
+ffmpeg_fps=$(rate "$ffmpeg_look")
+orvane_fps=$(rate "$orvane_look")
 # Decoding taken out: the time of the decode-only run subtracted from the look's.
-ffmpeg_filters=$(awk "BEGIN { printf \"%.1f\", 300 / ($ffmpeg_look - $ffmpeg_decode) }")
-orvane_without=$(awk "BEGIN { printf \"%.1f\", 1 / (1 / $orvane_look - 1 / $orvane_decode) }")
-printf '%-40s %8s fps\n' "ffmpeg filters, decoding included" "$ffmpeg_fps" "orvane look, decoding included" "$orvane_look" \
-  "orvane look, its own time in the run" "$orvane_look_alone" \
-  "ffmpeg decoding alone" "$(awk "BEGIN { printf \"%.1f\", 300 / $ffmpeg_decode }")" \
-  "orvane decoding alone (to BGRA)" "$orvane_decode" \
+ffmpeg_filters=$(rate "$ffmpeg_look - $ffmpeg_decode")
+orvane_without=$(rate "$orvane_look - $orvane_decode")
+printf '%-40s %8s fps\n' "ffmpeg filters, decoding included" "$ffmpeg_fps" "orvane look, decoding included" "$orvane_fps" \
+  "orvane look, its frames alone in the run" "$orvane_look_alone" \
+  "ffmpeg decoding alone" "$(rate "$ffmpeg_decode")" \
+  "orvane decoding alone (to BGRA)" "$(rate "$orvane_decode")" \
   "ffmpeg filters, decoding taken out" "$ffmpeg_filters" "orvane look, decoding taken out" "$orvane_without"
 printf '%-40s %8.2f s\n' "ffmpeg export" "$ffmpeg_export" "orvane export" "$orvane_export"
 printf '%-40s %8s s CPU\n' "x264 on ffmpeg's output again" "$ffmpeg_encoder" "x264 on orvane's output again" "$orvane_encoder"
@@ -94,8 +100,8 @@ check() {
   if awk "BEGIN { exit !($2) }"; then echo "met:     $1"; else echo "NOT MET: $1"; status=1; fi
 }
 echo
-check "look at 60 fps or more ($orvane_look fps)" "$orvane_look >= 60"
-check "look at least 4x ffmpeg's filter rate ($(awk "BEGIN { printf \"%.1f\", $orvane_look / $ffmpeg_fps }")x)" "$orvane_look >= 4 * $ffmpeg_fps"
+check "look at 60 fps or more ($orvane_fps fps)" "$orvane_fps >= 60"
+check "look at least 4x ffmpeg's filter rate ($(awk "BEGIN { printf \"%.1f\", $orvane_fps / $ffmpeg_fps }")x)" "$orvane_fps >= 4 * $ffmpeg_fps"
 check "look without decoding at 60 fps or more ($orvane_without fps)" "$orvane_without >= 60"
 check "look without decoding at least 4x ffmpeg's filters without it ($(awk "BEGIN { printf \"%.1f\", $orvane_without / $ffmpeg_filters }")x)" "$orvane_without >= 4 * $ffmpeg_filters"
 check "export at least as fast as ffmpeg's ($orvane_export s against $ffmpeg_export s)" "$orvane_export <= $ffmpeg_export"

@@ -15,7 +15,8 @@ std::shared_ptr<Filter> makeToneCurve();
 // holds colour within [0, 1].
 bool isIdentityToneCurve(const Filter& curve);
 // `in` through CISRGBToneCurveToLinear, the CIToneCurve `curve` and CILinearToSRGBToneCurve,
-// in one pass; an empty image when the curve extrapolates (then the three must run apart).
+// in one pass, or folded into the table when `in` is a colour cube's output; an empty image
+// when the curve extrapolates (then the three must run apart).
 Image toneCurveInLinearLight(const Filter& curve, const Image& in);
 std::shared_ptr<Filter> makeColorControls();
 std::shared_ptr<Filter> makeHighlightShadowAdjust();

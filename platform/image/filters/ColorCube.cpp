@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "platform/image/filters/BuiltInFilters.h"
-#include "platform/image/filters/PointFilter.h"
+#include "platform/image/filters/CubeLookupNode.h"
 #include "platform/image/filters/SimpleFilter.h"
 
 namespace img::filters {
@@ -111,9 +111,7 @@ std::shared_ptr<Filter> makeColorCube() {
         auto cube = n == std::floor(n) ? cubeFor(data, int(n), &error) : nullptr;
         if (!cube) return f.failure(error.empty() ? "the cube dimension must be a whole number" : error);
         const bool extrapolate = f.number("inputExtrapolate") != 0;
-        return applyPointOp(in, [cube, extrapolate](float* p, std::size_t count, std::int64_t, std::int64_t) {
-          cubeLookup(*cube, p, count, extrapolate);
-        });
+        return Image::fromNode(std::make_shared<CubeLookupNode>(in.node(), std::move(cube), extrapolate));
       });
 }
 

@@ -7,6 +7,7 @@
 #include "platform/image/ColorSpace.h"
 #include "platform/image/filters/BuiltInFilters.h"
 #include "platform/image/filters/ColorKernels.h"
+#include "platform/image/filters/CubeLookupNode.h"
 #include "platform/image/filters/PixelMath.h"
 #include "platform/image/filters/PointFilter.h"
 #include "platform/image/filters/SimpleFilter.h"
@@ -152,12 +153,36 @@ std::shared_ptr<const CubicPieces> linearLightCurvePieces(const std::array<Point
   return kept;
 }
 
+// The cube with the curve folded into its cells. The curve acts on each channel of a
+// pixel alone, so at the cube's lattice points the folded table gives exactly the cube
+// followed by the curve. Between them it interpolates curved cells instead of curving
+// the interpolated colour; the two differ by the curve's bend over the spread of one
+// cell's colours, a small fraction of an 8-bit step for a film and a fade. The last fold
+// is kept, as a video folds the same cube and curve for every frame.
+std::shared_ptr<const Cube> curvedCube(const std::shared_ptr<const Cube>& cube,
+                                       const std::shared_ptr<const CubicPieces>& pieces) {
+  static std::mutex mutex;
+  static std::weak_ptr<const Cube> keptCube;
+  static std::weak_ptr<const CubicPieces> keptPieces;
+  static std::shared_ptr<const Cube> kept;
+  std::lock_guard lock(mutex);
+  if (kept && keptCube.lock() == cube && keptPieces.lock() == pieces) return kept;
+  auto curved = std::make_shared<Cube>(*cube);
+  perceptualCurveRow(curved->cells.data(), curved->cells.size() / 4, *pieces);
+  keptCube = cube;
+  keptPieces = pieces;
+  kept = curved;
+  return kept;
+}
+
 }  // namespace
 
 Image toneCurveInLinearLight(const Filter& curve, const Image& in) {
   const auto* extrapolate = std::get_if<double>(&curve.value("inputExtrapolate"));
   if (!in || !extrapolate || *extrapolate != 0) return {};
   auto pieces = linearLightCurvePieces(curvePoints(curve));
+  if (const auto* lookup = dynamic_cast<const CubeLookupNode*>(in.node().get()); lookup && !lookup->extrapolates())
+    return Image::fromNode(std::make_shared<CubeLookupNode>(lookup->input(), curvedCube(lookup->cube(), pieces), false));
   return applyPointOp(in, [pieces](float* p, std::size_t n, std::int64_t, std::int64_t) {
     perceptualCurveRow(p, n, *pieces);
   });

@@ -149,6 +149,55 @@ TEST(ColorFilters, ToneCurveInLinearLightIsTheThreeFiltersInOnePass) {
   EXPECT_FALSE(img::filters::toneCurveInLinearLight(*extrapolating, in));
 }
 
+// A curve after a cube is folded into the cube's table. At the lattice's own colours the
+// fold is the two passes exactly; between them it may differ by the curve's bend over a
+// cell, which for a contrasty film-like cube of the films' 64 points and a fade stays
+// well below an 8-bit step.
+// An extrapolating cube is not folded: colour beyond [0, 1] keeps the two passes' result.
+TEST(ColorFilters, ToneCurveAfterACubeIsFoldedIntoIt) {
+  const int n = 64, w = 131, h = 9;
+  const auto film = cubeBytes(n, [](float r, float g, float b) {
+    const auto s = [](float v) { return v * v * (3 - 2 * v); };  // contrast
+    return RGBA{s(0.8f * r + 0.2f * g), s(g), s(0.9f * b + 0.1f * r), 1};
+  });
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> unit(0, 1), wide(-0.3f, 1.3f);
+  const auto onLattice = [&](int x, int y) {
+    const auto level = [](int i) { return float(i % n) / float(n - 1); };
+    return RGBA{level(x), level(x / n + y), level(x * 7 + y * 3), 1};
+  };
+  std::vector<RGBA> pixels(std::size_t(w * h));
+  for (RGBA& p : pixels) {
+    const float a = unit(random) < 0.1f ? 0.0f : 0.3f + 0.7f * unit(random);
+    p = {unit(random) * a, unit(random) * a, unit(random) * a, a};
+  }
+  const auto anywhere = [&](int x, int y) { return pixels[std::size_t(y * w + x)]; };
+  const auto beyond = [&](int x, int y) { return RGBA{wide(random), wide(random), float(x + y) / (w + h), 1}; };
+  const img::Vector fade{0, 0.12};
+  struct Case {
+    const char* what;
+    std::function<RGBA(int, int)> colours;
+    double extrapolate;
+    float tolerance;
+  };
+  for (const Case& c : {Case{"lattice colours", onLattice, 0, 1e-5f}, Case{"any colour", anywhere, 0, 0.25f / 255},
+                        Case{"extrapolating cube", beyond, 1, 1e-6f}}) {
+    const img::Image in = floatImage(w, h, c.colours);
+    const auto cube = filter("CIColorCube", in,
+                             {{"inputCubeDimension", double(n)}, {"inputCubeData", film}, {"inputExtrapolate", c.extrapolate}});
+    const auto curve = filter("CIToneCurve", cube->outputImage(), {{"inputPoint0", fade}});
+    const img::Image folded = img::filters::toneCurveInLinearLight(*curve, cube->outputImage());
+    ASSERT_TRUE(folded);
+    const img::Image looked = img::Image::fromBitmap(renderFloat(cube->outputImage(), {0, 0, double(w), double(h)}));
+    const img::Image apart = img::filters::toneCurveInLinearLight(*curve, looked);
+    const img::Bitmap got = renderFloat(folded, {0, 0, double(w), double(h)});
+    const img::Bitmap want = renderFloat(apart, {0, 0, double(w), double(h)});
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        expectPixel(at(got, x, y), at(want, x, y), c.tolerance, std::string(c.what) + " at " + std::to_string(x));
+  }
+}
+
 TEST(ColorFilters, HighlightShadowValues) {
   struct Case { double s, h; float in, out; };
   const Case cases[] = {{1, 1, 0.01f, 0.057709f}, {1, 1, 0.04f, 0.087151f}, {1, 1, 0.25f, 0.25f},
