@@ -11,34 +11,42 @@ HWY_BEFORE_NAMESPACE();
 namespace img::engine::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// Floats become bytes in place, pixel order kept, as in DecodeDeviceRow8: each pixel's
+// alpha is spread over its own 128-bit block and the clamps run on every lane, so no
+// channel needs separating and joining again.
 void EncodeDeviceRow8(const float* src, std::size_t n, bool bgra, std::uint8_t* dst) {
+  std::size_t done = 0;
+#if HWY_TARGET != HWY_SCALAR
   const hn::ScalableTag<float> df;
   const hn::Rebind<std::int32_t, decltype(df)> di;
   const hn::Rebind<std::uint8_t, decltype(df)> d8;
-  const std::size_t lanes = hn::Lanes(df);
-  const auto zero = hn::Zero(df), one = hn::Set(df, 1.0f), scale = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f);
-  std::size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
-    hn::Vec<decltype(df)> r, g, b, a;
-    hn::LoadInterleaved4(df, src + 4 * i, r, g, b, a);
-    // Colour clamped to [0, alpha] is unpremultiplied colour clamped to [0, 1]; alpha
-    // above 1 scales the colour down with it.
-    const auto alpha = hn::Min(hn::Max(a, zero), one);
-    const auto over = hn::Gt(a, one);
-    // Alpha above 1 is rare: the division only when a lane has it.
-    const auto shrink = hn::AllFalse(df, over) ? one : hn::IfThenElse(over, hn::Div(one, a), one);
-    const auto toByte = [&](hn::Vec<decltype(df)> v) {
-      const auto c = hn::Min(hn::Max(hn::Mul(v, shrink), zero), alpha);
-      return hn::DemoteTo(d8, hn::ConvertTo(di, hn::MulAdd(c, scale, half)));
-    };
-    const auto r8 = toByte(r), g8 = toByte(g), b8 = toByte(b);
-    const auto a8 = hn::DemoteTo(d8, hn::ConvertTo(di, hn::MulAdd(alpha, scale, half)));
-    if (bgra)
-      hn::StoreInterleaved4(b8, g8, r8, a8, d8, dst + 4 * i);
-    else
-      hn::StoreInterleaved4(r8, g8, b8, a8, d8, dst + 4 * i);
+  const std::size_t lanes = hn::Lanes(df);  // floats per step: lanes / 4 pixels
+  if (lanes % 4 == 0) {
+    std::uint8_t order[hn::MaxLanes(d8)];
+    for (std::size_t k = 0; k < lanes; ++k) order[k] = std::uint8_t(bgra && k % 4 != 1 && k % 4 != 3 ? k ^ 2 : k);
+    const auto swap = hn::LoadU(d8, order);
+    const auto alphaLane = hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+    const auto zero = hn::Zero(df), one = hn::Set(df, 1.0f), scale = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f);
+    const std::size_t floats = 4 * n;
+    std::size_t i = 0;
+    for (; i + lanes <= floats; i += lanes) {
+      const auto v = hn::LoadU(df, src + i);
+      const auto a = hn::Broadcast<3>(v);
+      // Colour clamped to [0, alpha] is unpremultiplied colour clamped to [0, 1]; alpha
+      // above 1 scales the colour down with it.
+      const auto alpha = hn::Min(hn::Max(a, zero), one);
+      const auto over = hn::Gt(a, one);
+      // Alpha above 1 is rare: the division only when a lane has it.
+      const auto shrink = hn::AllFalse(df, over) ? one : hn::IfThenElse(over, hn::Div(one, a), one);
+      const auto colour = hn::Min(hn::Max(hn::Mul(v, shrink), zero), alpha);
+      auto bytes = hn::DemoteTo(d8, hn::ConvertTo(di, hn::MulAdd(hn::IfThenElse(alphaLane, alpha, colour), scale, half)));
+      if (bgra) bytes = hn::TableLookupBytes(bytes, swap);
+      hn::StoreU(bytes, d8, dst + i);
+    }
+    done = i / 4;
   }
-  encodeDeviceRow8Scalar(src + 4 * i, n - i, bgra, dst + 4 * i);
+#endif
+  encodeDeviceRow8Scalar(src + 4 * done, n - done, bgra, dst + 4 * done);
 }
 
 // Bytes become floats in place, pixel order kept: no channel needs separating, only R and

@@ -137,18 +137,22 @@ TEST(FastPaths, PixelConversionsMatchTheirReferences) {
   std::mt19937 random(5);
   std::vector<std::uint8_t> bytes(4 * kPixels);
   for (auto& b : bytes) b = std::uint8_t(random());
-  for (bool bgra : {false, true}) {
-    std::vector<float> fast(4 * kPixels), reference(4 * kPixels);
-    img::engine::decodeDeviceRow8(bytes.data(), kPixels, bgra, fast.data());
-    img::engine::decodeDeviceRow8Scalar(bytes.data(), kPixels, bgra, reference.data());
-    expectSame(fast, reference, "decode");
-    std::vector<float> pixels = randomPixels(9);
-    pixels[3] = 1.5f;  // alpha above 1
-    std::vector<std::uint8_t> a(4 * kPixels), b(4 * kPixels);
-    img::engine::encodeDeviceRow8(pixels.data(), kPixels, bgra, a.data());
-    img::engine::encodeDeviceRow8Scalar(pixels.data(), kPixels, bgra, b.data());
-    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::abs(int(a[i]) - int(b[i])), 1) << "encode byte " << i;
-  }
+  // Both keep pixels interleaved, a vector's width of bytes or floats at a time: every
+  // width is checked.
+  onEveryTarget([&] {
+    for (bool bgra : {false, true}) {
+      std::vector<float> fast(4 * kPixels), reference(4 * kPixels);
+      img::engine::decodeDeviceRow8(bytes.data(), kPixels, bgra, fast.data());
+      img::engine::decodeDeviceRow8Scalar(bytes.data(), kPixels, bgra, reference.data());
+      expectSame(fast, reference, "decode");
+      std::vector<float> pixels = randomPixels(9);
+      pixels[3] = 1.5f;  // alpha above 1
+      std::vector<std::uint8_t> a(4 * kPixels), b(4 * kPixels);
+      img::engine::encodeDeviceRow8(pixels.data(), kPixels, bgra, a.data());
+      img::engine::encodeDeviceRow8Scalar(pixels.data(), kPixels, bgra, b.data());
+      for (std::size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::abs(int(a[i]) - int(b[i])), 1) << "encode byte " << i;
+    }
+  });
 }
 
 TEST(FastPaths, WeightedRowsMatchTheirReference) {
