@@ -80,12 +80,15 @@ class ClampNode final : public Node {
 // starting at grid position (x, y).
 using PointOp = std::function<void(float* rgba, std::size_t count, std::int64_t x, std::int64_t y)>;
 
-class PointNode final : public Node {
+// Open to subclasses that name what their operation is, so that a later operation can
+// recognise it and combine with it.
+class PointNode : public Node {
  public:
   PointNode(NodePtr input, PointOp op);
   PointNode(NodePtr input, PointOp op, Rect extent);
   std::vector<NodePtr> inputs() const override { return {input_}; }
   void render(Buffer& out, Evaluator& evaluator) const override;
+  const NodePtr& input() const { return input_; }
 
  private:
   NodePtr input_;
