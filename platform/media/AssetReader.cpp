@@ -41,6 +41,7 @@ struct AssetReader::Stream {
   bool drained = false;
   bool decoded = false;  // the decoder has given its last frame
   bool finished = false;
+  std::string failure;  // why decoding this stream stopped, when it failed
   ~Stream() {
     for (AVPacket* p : packets) av_packet_free(&p);
     avcodec_free_context(&decoder);
@@ -62,6 +63,7 @@ std::unique_ptr<AssetReader> AssetReader::create(const Asset& asset, std::string
 }
 
 AssetReader::~AssetReader() {
+  stopDecodingAhead();
   video_.reset();
   audio_.reset();
   sws_freeContext(scaler_);
@@ -111,7 +113,7 @@ bool AssetReader::startReading() {
   return true;
 }
 
-bool AssetReader::fillQueue(Stream& wanted) {
+bool AssetReader::fillQueueLocked(Stream& wanted) {
   while (wanted.packets.empty() && !endOfFile_) {
     AVPacket* packet = av_packet_alloc();
     const int code = av_read_frame(format_, packet);
@@ -122,7 +124,8 @@ bool AssetReader::fillQueue(Stream& wanted) {
     }
     if (code < 0) {
       av_packet_free(&packet);
-      return fail("reading failed: " + averror(code));
+      wanted.failure = "reading failed: " + averror(code);
+      return false;
     }
     Stream* owner = video_ && packet->stream_index == video_->index   ? video_.get()
                     : audio_ && packet->stream_index == audio_->index ? audio_.get()
@@ -136,20 +139,26 @@ bool AssetReader::fillQueue(Stream& wanted) {
 }
 
 AssetReader::Feed AssetReader::feed(Stream& s) {
-  if (!fillQueue(s)) return Feed::Failed;
-  if (s.packets.empty()) {
+  AVPacket* packet = nullptr;
+  {
+    const std::lock_guard lock(demuxer_);
+    if (!fillQueueLocked(s)) return Feed::Failed;
+    if (!s.packets.empty()) {
+      packet = s.packets.front();
+      s.packets.pop_front();
+    }
+  }
+  if (!packet) {
     if (s.drained) return Feed::Ended;
     avcodec_send_packet(s.decoder, nullptr);  // flush the decoder's last frames
     s.drained = true;
     return Feed::Fed;
   }
-  AVPacket* packet = s.packets.front();
-  s.packets.pop_front();
   const int sent = avcodec_send_packet(s.decoder, packet);
   av_packet_free(&packet);
   // A damaged packet is skipped; the decoder carries on with the next.
   if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
-    fail("decoding failed: " + averror(sent));
+    s.failure = "decoding failed: " + averror(sent);
     return Feed::Failed;
   }
   return Feed::Fed;
@@ -168,7 +177,7 @@ std::optional<AudioSample> AssetReader::audioEnded() {
 }
 
 // Gives the stream's next decoded frame inside the time range and its time in seconds;
-// false at the end of the stream or of the range, and on an error (status Failed).
+// false at the end of the stream or of the range, and on an error (recorded on the stream).
 bool AssetReader::receiveFrameInRange(Stream& s, AVFrame* frame, double& pts) {
   for (;;) {
     const int received = avcodec_receive_frame(s.decoder, frame);
@@ -180,29 +189,73 @@ bool AssetReader::receiveFrameInRange(Stream& s, AVFrame* frame, double& pts) {
     }
     if (received == AVERROR_EOF) return false;
     if (received != AVERROR(EAGAIN)) {
-      fail("decoding failed: " + averror(received));
+      s.failure = "decoding failed: " + averror(received);
       return false;
     }
     if (feed(s) != Feed::Fed) return false;
   }
 }
 
-// A frame lasts until the next one starts. Containers store a nominal duration per
-// packet, which in a variable-rate movie (or after B-frame reordering) is not the time
-// the picture stays on screen, so each sample is held back until its successor is known.
 std::optional<VideoSample> AssetReader::copyNextVideoSample() {
   if (status_ != Status::Reading || !video_ || video_->finished) return std::nullopt;
-  if (!heldVideo_) heldVideo_ = decodeNextVideoSample();
-  if (!heldVideo_) return status_ == Status::Failed ? std::nullopt : videoEnded();
-  std::optional<VideoSample> next = decodeNextVideoSample();
-  if (status_ == Status::Failed) return std::nullopt;
-  VideoSample sample = std::move(*heldVideo_);
-  if (next) {
-    const double gap = next->presentationTime.seconds() - sample.presentationTime.seconds();
-    if (gap > 0) sample.duration = Time::seconds(gap, 90000);
+  if (!videoThread_.joinable()) videoThread_ = std::thread([this] { decodeVideoAhead(); });
+  DecodedVideo decoded;
+  {
+    std::unique_lock lock(aheadMutex_);
+    aheadChanged_.wait(lock, [this] { return !ahead_.empty(); });
+    decoded = std::move(ahead_.front());
+    ahead_.pop_front();
   }
-  heldVideo_ = std::move(next);
-  return sample;
+  aheadChanged_.notify_all();
+  if (!decoded.failure.empty()) {
+    fail(decoded.failure);
+    return std::nullopt;
+  }
+  return decoded.sample ? std::move(decoded.sample) : videoEnded();
+}
+
+// Two frames wait decoded while the caller works on a third: enough to ride out a
+// frame that takes longer to decode, at 8 MB a frame of 1080p.
+constexpr std::size_t kVideoFramesAhead = 2;
+
+// The video thread. A frame lasts until the next one starts. Containers store a nominal
+// duration per packet, which in a variable-rate movie (or after B-frame reordering) is
+// not the time the picture stays on screen, so each sample is held back until its
+// successor is known. The last thing handed over is the end of the track or its failure;
+// a failure loses the held frame, as the track stops there.
+void AssetReader::decodeVideoAhead() {
+  std::optional<VideoSample> held = decodeNextVideoSample();
+  while (held) {
+    std::optional<VideoSample> next = decodeNextVideoSample();
+    if (!video_->failure.empty()) break;
+    if (next) {
+      const double gap = next->presentationTime.seconds() - held->presentationTime.seconds();
+      if (gap > 0) held->duration = Time::seconds(gap, 90000);
+    }
+    if (!handOver({std::move(held), {}})) return;
+    held = std::move(next);
+  }
+  handOver({std::nullopt, video_->failure});
+}
+
+bool AssetReader::handOver(DecodedVideo decoded) {
+  {
+    std::unique_lock lock(aheadMutex_);
+    aheadChanged_.wait(lock, [this] { return closing_ || ahead_.size() < kVideoFramesAhead; });
+    if (closing_) return false;
+    ahead_.push_back(std::move(decoded));
+  }
+  aheadChanged_.notify_all();
+  return true;
+}
+
+void AssetReader::stopDecodingAhead() {
+  {
+    const std::lock_guard lock(aheadMutex_);
+    closing_ = true;
+  }
+  aheadChanged_.notify_all();
+  if (videoThread_.joinable()) videoThread_.join();
 }
 
 std::optional<VideoSample> AssetReader::decodeNextVideoSample() {
@@ -223,7 +276,7 @@ std::optional<VideoSample> AssetReader::decodeNextVideoSample() {
   std::shared_ptr<std::uint8_t[]> memory =
       img::allocatePictureBytes(rowBytes * std::size_t(frame->height) + 2 * kAlign, false);
   if (!memory) {
-    fail("cannot allocate a pixel buffer");
+    video_->failure = "cannot allocate a pixel buffer";
     return std::nullopt;
   }
   const auto address = reinterpret_cast<std::uintptr_t>(memory.get());
@@ -236,7 +289,7 @@ std::optional<VideoSample> AssetReader::decodeNextVideoSample() {
                                  frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_FULL_CHR_H_INT,
                                  nullptr, nullptr, nullptr);
   if (!scaler_) {
-    fail("cannot convert the frame's pixel format");
+    video_->failure = "cannot convert the frame's pixel format";
     return std::nullopt;
   }
   const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
@@ -258,7 +311,13 @@ std::optional<AudioSample> AssetReader::copyNextAudioSample() {
   if (status_ != Status::Reading || !audio_ || audio_->finished) return std::nullopt;
   std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
   double pts = 0;
-  if (!receiveFrameInRange(*audio_, frame.get(), pts)) return status_ == Status::Failed ? std::nullopt : audioEnded();
+  if (!receiveFrameInRange(*audio_, frame.get(), pts)) {
+    if (!audio_->failure.empty()) {
+      fail(audio_->failure);
+      return std::nullopt;
+    }
+    return audioEnded();
+  }
   AudioSample sample;
   sample.channels = frame->ch_layout.nb_channels;
   sample.sampleRate = frame->sample_rate;

@@ -2,10 +2,17 @@
 // Reads an asset's samples: video decoded to 32-bit BGRA pixel buffers (BT.709 colour;
 // sources in other matrices or ranges are converted), audio to interleaved float PCM,
 // each with its presentation time and duration, within a time range.
+//
+// Video is decoded a few frames ahead on a thread of the reader's own, from the first
+// request on, so that decoding and converting the next frames overlaps whatever the caller
+// does with the current one. The calls themselves are made from one thread at a time.
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/image/Bitmap.h"
@@ -60,8 +67,9 @@ class AssetReader {
   struct Stream;
   AssetReader() = default;
   bool fail(const std::string& why);
-  // Reads packets until `wanted` has one queued; false at the end of the file or on error.
-  bool fillQueue(Stream& wanted);
+  // Reads packets until `wanted` has one queued (false on an error, recorded on `wanted`).
+  // The caller holds demuxer_.
+  bool fillQueueLocked(Stream& wanted);
   bool openDecoder(Stream& s, int index);
 
   // Gives the stream's decoder its next packet, or the end-of-stream flush.
@@ -72,15 +80,31 @@ class AssetReader {
   bool receiveFrameInRange(Stream& s, AVFrame* frame, double& pts);
   std::optional<AudioSample> audioEnded();
 
+  // A frame decoded ahead; no sample is the end of the track, or its failure when
+  // `failure` says why.
+  struct DecodedVideo {
+    std::optional<VideoSample> sample;
+    std::string failure;
+  };
+  void decodeVideoAhead();
+  bool handOver(DecodedVideo decoded);  // false once the reader is closing
+  void stopDecodingAhead();
+
   AVFormatContext* format_ = nullptr;
   std::unique_ptr<Stream> video_, audio_;
   TimeRange range_ = TimeRange::everything();
   Status status_ = Status::Unknown;
   std::string error_;
+  std::mutex demuxer_;    // the container, endOfFile_ and both streams' packet queues
   bool endOfFile_ = false;
-  std::optional<VideoSample> heldVideo_;  // decoded, waiting for the next frame's time
-  SwsContext* scaler_ = nullptr;
+  SwsContext* scaler_ = nullptr;  // the video thread's own
   SwrContext* resampler_ = nullptr;
+
+  std::thread videoThread_;
+  std::mutex aheadMutex_;  // ahead_ and closing_
+  std::condition_variable aheadChanged_;
+  std::deque<DecodedVideo> ahead_;
+  bool closing_ = false;
 };
 
 }  // namespace media

@@ -158,6 +158,24 @@ TEST(MediaReader, FramesAndAudioComeOutWithTheirTimes) {
   EXPECT_NEAR(double(audioFrames), 44100, 2048);
 }
 
+TEST(MediaReader, ClosingWhileFramesAreDecodedAheadStopsTheDecoding) {
+  // The reader decodes ahead of the caller; closing it after a frame, or before asking for
+  // any, must neither wait for the rest of the clip nor leave its thread running.
+  TempDir dir;
+  const fs::path clip = makeClip(dir, "long.mp4", "-f lavfi -i testsrc2=size=640x360:rate=30:duration=4",
+                                 "-c:v libx264 -pix_fmt yuv420p");
+  ASSERT_FALSE(clip.empty());
+  const auto asset = media::Asset::open(clip);
+  ASSERT_TRUE(asset);
+  for (const int wanted : {0, 1, 3}) {
+    auto reader = media::AssetReader::create(*asset);
+    ASSERT_TRUE(reader && reader->addVideoOutput() && reader->startReading());
+    for (int i = 0; i < wanted; ++i) ASSERT_TRUE(reader->copyNextVideoSample()) << i;
+    EXPECT_EQ(reader->status(), media::AssetReader::Status::Reading);
+    reader.reset();
+  }
+}
+
 TEST(MediaReader, ColourMatricesAndRangesAreConverted) {
   // A pure red clip stored with the BT.601 matrix in full range and with BT.709 in
   // limited range: both must come back red.
