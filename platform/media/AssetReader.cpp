@@ -37,6 +37,7 @@ struct AssetReader::Stream {
   int index = -1;
   AVCodecContext* decoder = nullptr;
   AVRational timeBase{1, 1};
+  AVRational averageFrameRate{0, 1};  // copied: the container's streams change as it is read
   std::deque<AVPacket*> packets;
   bool drained = false;
   bool decoded = false;  // the decoder has given its last frame
@@ -83,6 +84,7 @@ bool AssetReader::openDecoder(Stream& s, int index) {
   if (!codec) return fail(std::string("no decoder for ") + avcodec_get_name(stream->codecpar->codec_id));
   s.index = index;
   s.timeBase = stream->time_base;
+  s.averageFrameRate = stream->avg_frame_rate;
   s.decoder = avcodec_alloc_context3(codec);
   if (!s.decoder || avcodec_parameters_to_context(s.decoder, stream->codecpar) < 0) return fail("cannot set up the decoder");
   s.decoder->thread_count = 0;  // as many threads as the decoder likes
@@ -302,7 +304,7 @@ std::optional<VideoSample> AssetReader::decodeNextVideoSample() {
   sample.pixelBuffer = std::move(pixels);
   sample.presentationTime = Time::seconds(pts, 90000);
   const double duration = frame->pkt_duration > 0 ? frame->pkt_duration * av_q2d(video_->timeBase)
-                                               : 1.0 / std::max(1.0, av_q2d(format_->streams[video_->index]->avg_frame_rate));
+                                               : 1.0 / std::max(1.0, av_q2d(video_->averageFrameRate));
   sample.duration = Time::seconds(duration, 90000);
   return sample;
 }
