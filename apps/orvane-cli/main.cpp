@@ -8,6 +8,7 @@
 #include "apps/orvane-cli/LibraryCommands.h"
 #include "apps/orvane-cli/RenderCommand.h"
 #include "apps/orvane-cli/VideoCommand.h"
+#include "platform/foundation/Paths.h"
 #include "platform/image/PixelMemory.h"
 
 int main(int argc, char** argv) {
@@ -88,19 +89,25 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
 
-  if (*render) return orvane::cli::render(std::cout, std::cerr, renderRequest);
-  if (*films) return orvane::cli::listFilms(std::cout, std::cerr);
-  if (*renderVideo) return orvane::cli::renderVideo(std::cout, std::cerr, videoRequest);
-  if (*exportCommand) return orvane::cli::exportPhoto(std::cout, std::cerr, exportRequest);
-  if (*filmLut) return orvane::cli::writeFilmLut(std::cout, std::cerr, lutFilm, lutFile);
+  const int status = [&] {
+    if (*render) return orvane::cli::render(std::cout, std::cerr, renderRequest);
+    if (*films) return orvane::cli::listFilms(std::cout, std::cerr);
+    if (*renderVideo) return orvane::cli::renderVideo(std::cout, std::cerr, videoRequest);
+    if (*exportCommand) return orvane::cli::exportPhoto(std::cout, std::cerr, exportRequest);
+    if (*filmLut) return orvane::cli::writeFilmLut(std::cout, std::cerr, lutFilm, lutFile);
 
-  if (*import) return orvane::cli::importIntoLibrary(std::cout, std::cerr, importRoot, importPaths);
-  if (*library) return orvane::cli::showLibrary(std::cout, std::cerr, query);
+    if (*import) return orvane::cli::importIntoLibrary(std::cout, std::cerr, importRoot, importPaths);
+    if (*library) return orvane::cli::showLibrary(std::cout, std::cerr, query);
 
-  if (*tools) return orvane::cli::listTools(std::cout, video, raw);
-  if (*editsList) return orvane::cli::listEdits(std::cout);
-  if (*editsShow) return orvane::cli::showEdit(std::cout, editName);
-  if (*settings) return orvane::cli::listSettings(std::cout);
-  if (*whatsNew) return orvane::cli::listWhatsNew(std::cout);
-  return 0;
+    if (*tools) return orvane::cli::listTools(std::cout, video, raw);
+    if (*editsList) return orvane::cli::listEdits(std::cout);
+    if (*editsShow) return orvane::cli::showEdit(std::cout, editName);
+    if (*settings) return orvane::cli::listSettings(std::cout);
+    if (*whatsNew) return orvane::cli::listWhatsNew(std::cout);
+    return 0;
+  }();
+  // Nothing orvane-cli leaves in its temporary directory is handed to another program,
+  // so it goes now rather than after the grace period kept for the application's.
+  foundation::removeTemporaryDirectory();
+  return status;
 }

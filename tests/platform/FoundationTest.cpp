@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <set>
+#include <string>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
@@ -92,6 +97,101 @@ TEST_F(PathsTest, ATemporaryDirectoryOpenToOthersIsNotUsed) {
   struct stat st {};
   ASSERT_EQ(stat(used.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+namespace {
+
+// A process that makes its temporary directory and a file in it, then ends at once or,
+// with `keepRunning`, when `hold` is closed.
+struct OtherProcess {
+  pid_t pid;
+  fs::path dir;
+  int hold;
+};
+
+OtherProcess otherProcess(bool keepRunning) {
+  int report[2], hold[2];
+  if (pipe(report) != 0 || pipe(hold) != 0) return {-1, {}, -1};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    close(hold[1]);
+    const std::string dir = foundation::temporaryDirectory().string();
+    writeText(fs::path(dir) / "handed-over.png", "png");
+    if (write(report[1], dir.data(), dir.size()) < 0) _exit(1);
+    close(report[1]);
+    char c;
+    if (keepRunning && read(hold[0], &c, 1) < 0) _exit(1);
+    _exit(0);  // as a crash would: no exit handlers
+  }
+  close(report[1]);
+  close(hold[0]);
+  std::string dir;
+  char buffer[256];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) dir.append(buffer, std::size_t(n));
+  close(report[0]);
+  if (!keepRunning) waitpid(pid, nullptr, 0);
+  return {pid, dir, hold[1]};
+}
+
+void leaveUntouchedFor(const fs::path& path, std::chrono::seconds age) {
+  const auto then = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - age);
+  const timespec times[2] = {{then, 0}, {then, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+}  // namespace
+
+TEST_F(PathsTest, EachProcessHasATemporaryDirectoryOfItsOwn) {
+  const fs::path mine = foundation::temporaryDirectory();
+  const fs::path userRoot = home / "tmp" / ("orvane-" + std::to_string(getuid()));
+  EXPECT_EQ(mine.parent_path(), userRoot);
+  EXPECT_EQ(foundation::temporaryDirectory(), mine);
+  struct stat st {};
+  ASSERT_EQ(stat(userRoot.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+
+  const OtherProcess other = otherProcess(false);
+  EXPECT_EQ(other.dir.parent_path(), userRoot);
+  EXPECT_NE(other.dir, mine);
+
+  // A directory removed from under the process is made anew.
+  fs::remove_all(mine);
+  const fs::path renewed = foundation::temporaryDirectory();
+  EXPECT_TRUE(fs::is_directory(renewed));
+  EXPECT_NE(renewed, mine);
+
+  writeText(renewed / "left.png", "png");
+  foundation::removeTemporaryDirectory();
+  EXPECT_FALSE(fs::exists(renewed));
+  EXPECT_TRUE(fs::exists(other.dir / "handed-over.png")) << "another process's files are never touched";
+}
+
+TEST_F(PathsTest, DirectoriesOfEndedProcessesGoAfterTheGracePeriod) {
+  setenv("ORVANE_TEMPORARY_GRACE_SECONDS", "60", 1);
+  const OtherProcess endedLongAgo = otherProcess(false);
+  const OtherProcess endedJustNow = otherProcess(false);
+  const OtherProcess running = otherProcess(true);
+  const fs::path userRoot = endedLongAgo.dir.parent_path();
+  // Named after a process that runs (this one), but held by none: a pid says nothing.
+  const fs::path reusedPid = userRoot / (std::to_string(getpid()) + "-AbCdEf");
+  fs::create_directory(reusedPid);
+  const fs::path looseFile = userRoot / "grainTextureHiRes.png";  // as earlier versions left them
+  writeText(looseFile, "png");
+  for (const fs::path& p : {endedLongAgo.dir, running.dir, reusedPid, looseFile})
+    leaveUntouchedFor(p, std::chrono::seconds(120));
+
+  const fs::path mine = foundation::temporaryDirectory();  // this process starts after them
+
+  EXPECT_FALSE(fs::exists(endedLongAgo.dir));
+  EXPECT_FALSE(fs::exists(reusedPid));
+  EXPECT_FALSE(fs::exists(looseFile));
+  EXPECT_TRUE(fs::exists(endedJustNow.dir / "handed-over.png")) << "still within the grace period";
+  EXPECT_TRUE(fs::exists(running.dir / "handed-over.png")) << "its process still runs";
+  EXPECT_TRUE(fs::is_directory(mine));
+  close(running.hold);
+  waitpid(running.pid, nullptr, 0);
+  unsetenv("ORVANE_TEMPORARY_GRACE_SECONDS");
 }
 
 TEST_F(PathsTest, BundleFindsResourcesByNameAndRefusesPaths) {
