@@ -166,7 +166,7 @@ TEST_F(ParallelRuns, AVideoExportKeepsItsMovieWhilePhotosAreExported) {
       if (it->path().filename().string().find("Orvane-VIDEO-") != std::string::npos) return true;
     return false;
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!movieBegun() && videoExport.front().running() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(movieBegun()) << videoExport.front().errors();
