@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "catalog/QELPreset.h"
 #include "output/ExportHooks.h"
 #include "pipeline/DateStamp.h"
 #include "pipeline/PipelineStateManager.h"
@@ -53,7 +54,9 @@ void ModifyMetadataDates(PipelineStateManager& state) {
 
 img::Properties exportIptc(const std::string& filmDisplayName) {
   std::string caption = "Created with Orvane app";
-  if (!filmDisplayName.empty()) caption += ". Profile '" + filmDisplayName + "'";
+  // The film strip names the no-film entry "None": that is no film, not a film to credit.
+  if (!filmDisplayName.empty() && filmDisplayName != kNoFilmDisplayName)
+    caption += ". Profile '" + filmDisplayName + "'";
   // One space for each line break, whether it is CR LF, LF or CR.
   std::string joined;
   for (std::size_t i = 0; i < caption.size(); ++i) {

@@ -32,7 +32,8 @@ void ModifyMetadataDates(PipelineStateManager& state);
 // "yyyy:MM:dd HH:mm:ss" in the machine's local time zone (not UTC, despite the name).
 std::string getUTCFormateDate(std::chrono::system_clock::time_point date);
 
-// The IPTC section every saved photo gets; `filmDisplayName` empty when no film.
+// The IPTC section every saved photo gets; `filmDisplayName` is empty or "None" when no
+// film is chosen.
 img::Properties exportIptc(const std::string& filmDisplayName);
 
 }  // namespace HelperManager

@@ -22,7 +22,7 @@ struct PhotoExportSession {
   PipelineStateManager& state;
   std::shared_ptr<photos::Library> library;
   std::optional<photos::Asset> pickerAsset;  // the asset the editor opened
-  std::string filmDisplayName;               // the film strip's lookupDisplayName; empty: none
+  std::string filmDisplayName;               // the film strip's lookupDisplayName; "None" or empty: none
   ExportHooks& hooks;
   // Runs once the library save of a mode-1 export has finished (after the album
   // placement): whether the asset was saved, and its local identifier.

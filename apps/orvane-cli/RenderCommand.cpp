@@ -12,6 +12,7 @@
 #include "catalog/LookCapture.h"
 #include "catalog/PresetManager.h"
 #include "editor/RawSession.h"
+#include "editor/StoredLook.h"
 #include "pipeline/DateStamp.h"
 #include "pipeline/FilmLookup.h"
 #include "pipeline/FilterChain.h"
@@ -39,12 +40,13 @@ std::string upper(std::string text) {
 
 struct Strip final : FilmStripLink {
   const QELFilmCategoryContainer* films = nullptr;
-  std::string chosen = "lookup.png";
-  std::string lookupName() const override { return chosen; }
+  FilmChoice chosen{kDefaultLookupName, kNoFilmDisplayName};
+  std::string lookupName() const override { return chosen.lookupName; }
   const QELFilmCategoryContainer& qelFilmCategoryContainer() const override { return *films; }
 };
 
-// A saved look applied as the editor would: its film and dust texture go to the state.
+// A saved look applied as the editor would: its film and dust texture go to the state,
+// and its film is chosen on the strip as --film chooses one.
 struct CliLookTarget final : LookTarget {
   PipelineStateManager& state;
   Strip& strip;
@@ -55,17 +57,17 @@ struct CliLookTarget final : LookTarget {
     state.dustTextureName = sharedImageProcessingManager().GetRandomDustTextureName();
   }
   void dustTextureChanged() override { state.dustTextureNameChanged = true; }
-  void selectNoFilm(bool) override { choose(state.defaultLookupName); }
+  void selectNoFilm(bool) override { choose({state.defaultLookupName, kNoFilmDisplayName}); }
   void selectFilm(const QELFilm& film, std::int32_t category, bool) override {
     state.currentlySelectedFilmCategory = category;
-    choose(filmChoice(film).lookupName);
+    choose(filmChoice(film));
   }
   void rerender() override {}
   void refreshToolStrip() override {}
-  void choose(const std::string& lookupName) {
-    strip.chosen = lookupName;
-    state.currentLookupName = lookupName;
-    HelperManager::UpdateGrainTextureMonoFlag(lookupName, state);
+  void choose(const FilmChoice& film) {
+    strip.chosen = film;
+    state.currentLookupName = film.lookupName;
+    HelperManager::UpdateGrainTextureMonoFlag(film.lookupName, state);
   }
 };
 
@@ -184,8 +186,9 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
     }
     state.isRAWMode = true;
     state.makeContext(true);
-    PresetManager presets(true);
-    if (!adoptRawDecoder(decoder, state, *tools, presets)) {
+    // The photo's as-shot white balance goes to the shared preset slots, where a saved
+    // look finds it when it is brought into RAW units.
+    if (!adoptRawDecoder(decoder, state, *tools, sharedPresetManager())) {
       err << "orvane-cli: " << request.input.string() << ": the RAW picture could not be developed\n";
       return 1;
     }
@@ -228,7 +231,7 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
     }
     RestoreOptions options;
     options.includeDefaults = true;
-    RestorePreset(*preset, options, &*tools, state.isRAWMode, &*films, target);
+    applyStoredLook(*preset, options, *tools, state.isRAWMode, sharedPresetManager(), &*films, target);
   }
   if (!request.film.empty()) {
     std::int32_t category = -1;
@@ -238,8 +241,8 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
       return 1;
     }
     target.selectFilm(*film, category, false);
-    filmDisplayName = film->filterName;
   }
+  filmDisplayName = strip->chosen.displayName;
   for (const std::string& s : request.sets)
     if (!applySet(*tools, s, state.isRAWMode, error)) {
       err << "orvane-cli: " << error << "\n";

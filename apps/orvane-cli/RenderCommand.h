@@ -38,7 +38,7 @@ struct OpenedPhoto {
   PipelineStateManager state;
   std::optional<QELToolContainer> tools;
   std::optional<QELFilmCategoryContainer> films;
-  std::string filmDisplayName;  // empty: no film
+  std::string filmDisplayName;  // the film strip's display name: "None" when no film
   // Whether open() may hand the picture out while it still decodes, for a caller that
   // checks decodeFailure() before it keeps what it rendered.
   bool decodeAlongside = false;

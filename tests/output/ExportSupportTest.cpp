@@ -109,6 +109,7 @@ TEST(KeyedArchive, AnEmptyStringAndTheNumberTwo) {
 
 TEST(ExportMetadata, CaptionAndCapturedProperties) {
   EXPECT_EQ(HelperManager::exportIptc("")["Caption/Abstract"], "Created with Orvane app");
+  EXPECT_EQ(HelperManager::exportIptc("None")["Caption/Abstract"], "Created with Orvane app") << "the no-film entry";
   EXPECT_EQ(HelperManager::exportIptc("Kiteday 100")["Caption/Abstract"], "Created with Orvane app. Profile 'Kiteday 100'");
   EXPECT_EQ(HelperManager::exportIptc("Night\nand\r\nday\r")["Caption/Abstract"],
             "Created with Orvane app. Profile 'Night and day '");
