@@ -9,6 +9,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "output/ExportHooks.h"
 #include "output/ExportMetadata.h"
@@ -319,6 +320,41 @@ TEST_F(PhotoExportTest, RealPhotosKeepEveryTagInEachFormat) {
           << name << " saved as " << codes[i];
     }
   }
+}
+
+// The tag numbers of a file's Apple maker note entries (exiftool shows entry 3, a
+// property list, as its parts, without a number).
+std::set<int> appleEntries(const fs::path& file) {
+  std::istringstream lines(commandOutput("exiftool -a -u -D -G1 -s -Apple:all '" + file.string() + "'"));
+  std::set<int> tags;
+  for (std::string group, id; lines >> group >> id; lines.ignore(1 << 20, '\n'))
+    if (group == "[Apple]" && id.find_first_not_of("0123456789") == std::string::npos) tags.insert(std::stoi(id));
+  return tags;
+}
+
+// An iPhone photo whose maker note holds entries 11, 51, 52 and 53: saved without those
+// four, with every other entry.
+TEST_F(PhotoExportTest, TheAppleMakerNoteLosesFourEntriesOnly) {
+  const char* media = std::getenv("ORVANE_TEST_MEDIA");
+  if (!media || !fs::exists(fs::path(media) / "IMG_0001.JPG")) GTEST_SKIP() << "no real media (IMG_0001.JPG)";
+  std::ifstream in(fs::path(media) / "IMG_0001.JPG", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  // Its note's entries are 1-8, 12-16 and 20: renumbered in order, 12 becomes 11 and
+  // 15, 16 and 20 become 51, 52 and 53.
+  const std::size_t note = bytes.find(std::string("Apple iOS\0", 10));
+  ASSERT_NE(note, std::string::npos);
+  const std::map<int, int> renumbered = {{12, 11}, {15, 51}, {16, 52}, {20, 53}};
+  const int count = std::uint8_t(bytes[note + 14]) << 8 | std::uint8_t(bytes[note + 15]);
+  for (int i = 0; i < count; ++i) {
+    char* tag = &bytes[note + 16 + 12 * std::size_t(i)];
+    const auto to = renumbered.find(std::uint8_t(tag[0]) << 8 | std::uint8_t(tag[1]));
+    if (to != renumbered.end()) tag[0] = char(to->second >> 8), tag[1] = char(to->second & 0xFF);
+  }
+  const fs::path file = home / "IMG_0002.JPG";
+  testing_support::writeText(file, bytes);
+  ASSERT_EQ(appleEntries(file), (std::set<int>{1, 2, 4, 5, 6, 7, 8, 11, 13, 14, 51, 52, 53}));
+  open(file);
+  EXPECT_EQ(appleEntries(fileOf(save("95"))), (std::set<int>{1, 2, 4, 5, 6, 7, 8, 13, 14}));
 }
 
 TEST_F(PhotoExportTest, WithoutAFilmTheCaptionIsTheAppAlone) {

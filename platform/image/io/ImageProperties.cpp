@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/image/io/AppleMakerNote.h"
 #include "platform/image/io/ColorManagement.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/image/io/PropertyKeys.h"
@@ -125,6 +126,11 @@ void addSections(const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc, Prope
       nlohmann::json v = property_sections::valueOf(m, place->name);
       if (!v.is_null()) out[place->section][place->name] = std::move(v);
     }
+  // Apple's note, where Exiv2 leaves it as bytes.
+  if (!out.contains("{MakerApple}"))
+    if (const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")); note != exif.end())
+      if (const auto bytes = apple_maker_note::bytesOf(*note))
+        if (auto entries = apple_maker_note::entries(*bytes)) out["{MakerApple}"] = std::move(*entries);
   for (const auto& key : property_keys::kIptcKeys)
     for (const auto& m : iptc) {
       if (m.key() != key.exiv2) continue;

@@ -3,7 +3,9 @@
 #include <exiv2/exiv2.hpp>
 
 #include <iterator>
+#include <set>
 
+#include "platform/image/io/AppleMakerNote.h"
 #include "platform/image/io/ImageProperties.h"
 #include "platform/image/io/PropertyKeys.h"
 #include "platform/image/io/PropertySections.h"
@@ -30,10 +32,35 @@ Exiv2::ExifData capturedExif(const Properties& properties) {
   return exif;
 }
 
+// Apple's note where Exiv2 reads it only as bytes: the entries "{MakerApple}" no longer
+// shows leave it (changed values stay as captured: the note is Apple's format).
+void keepAppleEntriesShown(Exiv2::ExifData& exif, const Properties& properties) {
+  for (const auto& d : exif)
+    if (d.groupName() == "Apple") return;  // Exiv2 reads the note: its entries are sections' entries
+  const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote"));
+  if (note == exif.end()) return;
+  const auto bytes = apple_maker_note::bytesOf(*note);
+  if (!bytes || !apple_maker_note::entries(*bytes)) return;  // not one the dictionary could show
+  std::set<std::uint16_t> kept;
+  const auto apple = properties.find("{MakerApple}");
+  if (apple != properties.end() && apple->is_object())
+    for (const auto& [tag, value] : apple->items())
+      if (!tag.empty() && tag.size() <= 5 && tag.find_first_not_of("0123456789") == std::string::npos && std::stoul(tag) <= 0xFFFF)
+        kept.insert(std::uint16_t(std::stoul(tag)));
+  const auto rewritten = apple_maker_note::keeping(*bytes, kept);
+  if (!rewritten || kept.empty()) {
+    exif.erase(note);
+    return;
+  }
+  const Exiv2::DataValue value(rewritten->data(), long(rewritten->size()));
+  note->setValue(&value);
+}
+
 // The dictionary has the last word on every entry it shows: one it dropped goes, one it
 // changed takes the new value, one it added comes in. An entry it left as captured keeps
 // its stored form, and what it does not show (other makers' notes, say) stays as captured.
 void followTheDictionary(Exiv2::ExifData& exif, const Properties& properties) {
+  keepAppleEntriesShown(exif, properties);
   for (auto it = exif.begin(); it != exif.end();) {
     const auto place = sections::placeOf(*it);
     const nlohmann::json* v = place ? entryAt(properties, *place) : nullptr;
