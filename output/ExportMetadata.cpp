@@ -45,11 +45,11 @@ std::string getUTCFormateDate(std::chrono::system_clock::time_point date) {
   return text;
 }
 
-void ModifyMetadataDates(PipelineStateManager& state) {
+void ModifyMetadataDates(PipelineStateManager& state, std::chrono::system_clock::time_point now) {
   if (!state.metadata) return;
   img::Properties& p = *state.metadata;
   if (p.contains("{TIFF}") && p["{TIFF}"].is_object() && p["{TIFF}"].contains("DateTime"))
-    p["{TIFF}"]["DateTime"] = getUTCFormateDate(std::chrono::system_clock::now());
+    p["{TIFF}"]["DateTime"] = getUTCFormateDate(now);
 }
 
 img::Properties exportIptc(const std::string& filmDisplayName) {

@@ -27,8 +27,9 @@ void ExtractMetadata(photos::Library& library, const photos::Asset& asset, Pipel
 // orientation the text "1"; Exif pixel dimensions from the top-level ones.
 img::Properties cleanedMetadata(img::Properties properties);
 
-// The TIFF "DateTime", when present, becomes the current local time.
-void ModifyMetadataDates(PipelineStateManager& state);
+// The TIFF "DateTime", when present, becomes `now` in local time.
+void ModifyMetadataDates(PipelineStateManager& state,
+                         std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 // "yyyy:MM:dd HH:mm:ss" in the machine's local time zone (not UTC, despite the name).
 std::string getUTCFormateDate(std::chrono::system_clock::time_point date);
 

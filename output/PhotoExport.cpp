@@ -196,7 +196,7 @@ void IsInsta(PhotoExportSession& session, bool isInsta, const std::string& local
 std::optional<ExportResult> DoExport(PhotoExportSession& session, std::optional<img::Image> image, int exportMode,
                                      bool isInsta) {
   PipelineStateManager& state = session.state;
-  HelperManager::ModifyMetadataDates(state);
+  HelperManager::ModifyMetadataDates(state, session.now());
   HelperManager::ClearTmpDirectory();
   if (state.metadata) (*state.metadata)["{IPTC}"] = HelperManager::exportIptc(session.filmDisplayName);
   const PropertiedImage attached{image.value_or(img::Image()), state.metadata};

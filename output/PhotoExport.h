@@ -2,6 +2,7 @@
 // Saving the edited photo: the export preamble (dates, the temporary directory, the IPTC
 // entries), the four export modes, the library save as a new asset or as new content of
 // the original, the application's album, and the hand-off to Instagram.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@ struct PhotoExportSession {
   // Runs once the library save of a mode-1 export has finished (after the album
   // placement): whether the asset was saved, and its local identifier.
   std::function<void(bool saved, const std::string& localIdentifier)> saved;
+  // The time an export stamps as the file's modification date.
+  std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
 };
 
 // The dictionary of modes 2 and 3.

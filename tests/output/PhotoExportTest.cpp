@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "output/ExportHooks.h"
 #include "output/ExportMetadata.h"
@@ -33,6 +36,68 @@ using testing_support::commandOutput;
 std::string exif(const fs::path& file, const std::string& tag, bool numeric = false) {
   return commandOutput("exiftool -s3 " + std::string(numeric ? "-n " : "") + "-" + tag + " '" + file.string() + "'");
 }
+
+// Every tag exiftool reads in each file, by group and name ("IFD0:Make"; a repeated tag
+// gets "Copy1:" and so on after its group), numbers as numbers: one exiftool run for all.
+std::vector<nlohmann::json> allTags(const std::vector<fs::path>& files) {
+  std::string command = "exiftool -j -a -G1:4 -n";
+  for (const fs::path& file : files) command += " '" + file.string() + "'";
+  const auto tags = nlohmann::json::parse(commandOutput(command), nullptr, false);
+  if (!tags.is_array() || tags.size() != files.size()) return std::vector<nlohmann::json>(files.size(), nlohmann::json::object());
+  return std::vector<nlohmann::json>(tags.begin(), tags.end());
+}
+
+// A tag's value as text, whether exiftool gave it as a text or as a number.
+std::string text(const nlohmann::json& tags, const std::string& tag) {
+  if (!tags.contains(tag)) return "";
+  return tags[tag].is_string() ? tags[tag].get<std::string>() : tags[tag].dump();
+}
+
+// Tags that belong to the file rather than to the photo: the file system's, exiftool's,
+// the container's and the colour profile's, the embedded thumbnail and preview images
+// (stale once edited), and the IPTC section with its XMP mirror (replaced on export).
+bool aboutTheFile(const std::string& tag) {
+  if (tag.find(":PreviewImage") != std::string::npos) return true;
+  for (const char* group : {"SourceFile", "ExifTool:", "System:", "File:", "Composite:", "JFIF:", "ICC", "IFD1:", "MPF",
+                            "MPImage", "IPTC:", "Photoshop:", "XMP", "PNG"})
+    if (tag.rfind(group, 0) == 0) return true;
+  return false;
+}
+
+// What a TIFF says about how it stores its own picture.
+bool tiffStorage(const std::string& tag) {
+  static const std::set<std::string> storage = {
+      "IFD0:ImageWidth",      "IFD0:ImageHeight",       "IFD0:BitsPerSample",           "IFD0:Compression",
+      "IFD0:StripOffsets",    "IFD0:SamplesPerPixel",   "IFD0:RowsPerStrip",            "IFD0:StripByteCounts",
+      "IFD0:ExtraSamples",    "IFD0:SampleFormat",      "IFD0:PhotometricInterpretation", "IFD0:PlanarConfiguration",
+      "IFD0:Predictor",       "IFD0:YCbCrPositioning"};
+  return storage.count(tag) > 0;
+}
+
+// The tags an export sets by rule, with the values it sets; every other tag of the source
+// must come out as it went in, and no other tag may appear.
+std::vector<std::string> metadataDifferences(const nlohmann::json& source, const nlohmann::json& saved,
+                                             const std::map<std::string, nlohmann::json>& set, bool tiff) {
+  std::vector<std::string> differences;
+  for (const auto& [tag, value] : source.items()) {
+    if (aboutTheFile(tag) || set.count(tag) || (tiff && tiffStorage(tag))) continue;
+    if (!saved.contains(tag))
+      differences.push_back("lost " + tag);
+    else if (saved[tag] != value)
+      differences.push_back(tag + " changed from " + value.dump() + " to " + saved[tag].dump());
+  }
+  for (const auto& [tag, value] : saved.items())
+    if (!aboutTheFile(tag) && !set.count(tag) && !(tiff && tiffStorage(tag)) && !source.contains(tag))
+      differences.push_back("added " + tag + " = " + value.dump());
+  for (const auto& [tag, value] : set)
+    if (saved.value(tag, nlohmann::json()) != value)
+      differences.push_back(tag + " is " + saved.value(tag, nlohmann::json()).dump() + ", not " + value.dump());
+  return differences;
+}
+
+// Exports stamp this time, which is 2023-11-15 03:43:20 in the time zone the tests pin.
+const auto kExportTime = std::chrono::system_clock::from_time_t(1700000000);
+constexpr const char* kExportTimeText = "2023:11:15 03:43:20";
 
 // The sum of the luminance quantisation table of a baseline JPEG, and what libjpeg makes
 // of `quality` (its standard table scaled, each entry within 1 and 255).
@@ -87,9 +152,16 @@ struct PhotoExportTest : testing_support::IsolatedHome {
   photos::Asset source;
   PipelineStateManager state;
   RecordingHooks hooks;
+  std::optional<std::string> savedZone;
 
   void SetUp() override {
     IsolatedHome::SetUp();
+    // Half an hour off a whole hour east of UTC, so that neither UTC nor a rounded
+    // offset passes for local time.
+    const char* zone = std::getenv("TZ");
+    savedZone = zone ? std::optional<std::string>(zone) : std::nullopt;
+    ::setenv("TZ", "IST-5:30", 1);
+    ::tzset();
     library = photos::Library::open(home / "library");
     ASSERT_TRUE(library);
     // A camera photo stored on its side (orientation 6), 64 x 48 as stored.
@@ -106,8 +178,6 @@ struct PhotoExportTest : testing_support::IsolatedHome {
     properties["{Exif}"]["DateTimeOriginal"] = "2020:05:06 07:08:09";
     const fs::path file = home / "IMG_0042.JPG";
     ASSERT_TRUE(img::writeImage(b, file, img::WriteFormat::JPEG, properties));
-    ASSERT_EQ(photos::importFiles(*library, {file}).count(photos::ImportEntry::Status::Imported), 1u);
-    source = *library->fetchAssets().begin();
 
     state.resetForSession();
     state.applySetupDefaults("Dust&Scratches_1_2.png");
@@ -115,6 +185,25 @@ struct PhotoExportTest : testing_support::IsolatedHome {
     const auto decoded = img::readImage(file);
     state.unprocessedImageLarge = img::orientedUpright(decoded->bitmap, decoded->orientation);
     preparePhoneViewport(state, state.unprocessedImageLarge, device::Screen{}, 5);
+    open(file);
+  }
+
+  void TearDown() override {
+    if (savedZone)
+      ::setenv("TZ", savedZone->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+    IsolatedHome::TearDown();
+  }
+
+  // Imports a photo and opens it as the editor does: `source`, and its properties captured.
+  void open(const fs::path& file) {
+    const auto before = library->fetchAssets().count();
+    ASSERT_EQ(photos::importFiles(*library, {file}).count(photos::ImportEntry::Status::Imported), 1u);
+    ASSERT_EQ(library->fetchAssets().count(), before + 1);
+    for (const auto& asset : library->fetchAssets())
+      if (library->resources(asset).front().originalFilename == file.filename().string()) source = asset;
     std::promise<void> captured;
     auto done = captured.get_future();
     HelperManager::ExtractMetadata(*library, source, state, hooks, [&captured] { captured.set_value(); });
@@ -131,6 +220,7 @@ struct PhotoExportTest : testing_support::IsolatedHome {
     auto saved = result.get_future();
     PhotoExportSession session{state, library, source, film, hooks,
                                [&result](bool ok, const std::string& id) { result.set_value({ok, id}); }};
+    session.now = [] { return kExportTime; };
     DoExport(session, picture(), 1, false);
     const auto [ok, id] = waitPumping(saved);
     return ok ? id : std::string();
@@ -157,14 +247,15 @@ TEST_F(PhotoExportTest, NewAssetsInEachFormatWithTheirQualityAndMetadata) {
     const char* type;
     int quality;  // JPEG only
   };
-  for (const Case& c : {Case{"80", "JPEG", 80}, Case{"95", "JPEG", 99}, Case{"100", "JPEG", 100}, Case{"", "JPEG", 99},
-                        Case{"200", "TIFF", 0}, Case{"250", "PNG", 0}}) {
+  const Case cases[] = {{"80", "JPEG", 80}, {"95", "JPEG", 99}, {"100", "JPEG", 100},
+                        {"", "JPEG", 99},   {"200", "TIFF", 0},  {"250", "PNG", 0}};
+  std::vector<fs::path> files;
+  for (const Case& c : cases) {
     const std::string id = save(c.code);
     ASSERT_FALSE(id.empty()) << c.code;
-    const fs::path file = fileOf(id);
-    EXPECT_EQ(exif(file, "FileType"), c.type) << c.code;
+    files.push_back(fileOf(id));
     if (c.quality) {
-      EXPECT_EQ(luminanceTableSum(file), expectedLuminanceSum(c.quality)) << c.code;
+      EXPECT_EQ(luminanceTableSum(files.back()), expectedLuminanceSum(c.quality)) << c.code;
     }
     EXPECT_TRUE(inAppAlbum(id)) << c.code;
     const std::string name = library->resources(*library->asset(id)).front().originalFilename;
@@ -173,22 +264,97 @@ TEST_F(PhotoExportTest, NewAssetsInEachFormatWithTheirQualityAndMetadata) {
         << name;
   }
 
-  // The metadata of a saved JPEG: upright, the source's size, the caption, the export time.
-  const auto before = std::chrono::system_clock::now();
-  const fs::path file = fileOf(save("95"));
-  EXPECT_EQ(exif(file, "Orientation", true), "1");
-  EXPECT_EQ(exif(file, "ExifImageWidth"), "64");  // PixelWidth as read at open: the stored width
-  EXPECT_EQ(exif(file, "ExifImageHeight"), "48");
-  EXPECT_EQ(exif(file, "ImageWidth"), "48");  // the picture itself is upright
-  EXPECT_EQ(exif(file, "Caption-Abstract"), "Created with Orvane app. Profile 'Kiteday 100'");
-  EXPECT_EQ(exif(file, "OriginatingProgram"), "Orvane for iOS");
-  EXPECT_EQ(exif(file, "ProgramVersion"), "4.0");
-  EXPECT_EQ(exif(file, "Make"), "Canon");
-  EXPECT_EQ(exif(file, "DateTimeOriginal"), "2020:05:06 07:08:09");
-  const std::string modified = exif(file, "ModifyDate");
-  EXPECT_TRUE(modified == HelperManager::getUTCFormateDate(before) ||
-              modified == HelperManager::getUTCFormateDate(std::chrono::system_clock::now()))
-      << modified;
+  // The metadata in every format: upright, the source's size, the caption, the export
+  // time in local time.
+  const auto tags = allTags(files);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& t = tags[i];
+    const char* code = cases[i].code;
+    EXPECT_EQ(text(t, "File:FileType"), cases[i].type) << code;
+    EXPECT_EQ(text(t, "IFD0:Orientation"), "1") << code;
+    EXPECT_EQ(text(t, "ExifIFD:ExifImageWidth"), "64") << code;  // PixelWidth as read at open: the stored width
+    EXPECT_EQ(text(t, "ExifIFD:ExifImageHeight"), "48") << code;
+    EXPECT_EQ(text(t, "Composite:ImageSize"), "48 64") << code;  // the picture itself is upright
+    EXPECT_EQ(text(t, "IPTC:Caption-Abstract"), "Created with Orvane app. Profile 'Kiteday 100'") << code;
+    EXPECT_EQ(text(t, "IPTC:OriginatingProgram"), "Orvane for iOS") << code;
+    EXPECT_EQ(text(t, "IPTC:ProgramVersion"), "4.0") << code;
+    EXPECT_EQ(text(t, "IFD0:Make"), "Canon") << code;
+    EXPECT_EQ(text(t, "ExifIFD:DateTimeOriginal"), "2020:05:06 07:08:09") << code;
+    EXPECT_EQ(text(t, "IFD0:ModifyDate"), kExportTimeText) << code;
+  }
+}
+
+// Real photos keep every tag through an export in each format: maker notes, GPS and all,
+// but for the few the export sets by rule.
+TEST_F(PhotoExportTest, RealPhotosKeepEveryTagInEachFormat) {
+  const char* media = std::getenv("ORVANE_TEST_MEDIA");
+  const std::vector<std::string> photos = {"IMG_20191224_234846.jpg", "sony-alpha-6000.jpg", "IMG_0001.JPG"};
+  for (const std::string& name : photos)
+    if (!media || !fs::exists(fs::path(media) / name)) GTEST_SKIP() << "no real media (" << name << ")";
+  for (const std::string& name : photos) {
+    const fs::path copy = home / name;  // the import takes the file in
+    fs::copy_file(fs::path(media) / name, copy);
+    const nlohmann::json original = allTags({copy})[0];
+    open(copy);
+    const std::map<std::string, nlohmann::json> set = {
+        {"IFD0:Orientation", 1},
+        {"IFD0:ModifyDate", kExportTimeText},
+        {"ExifIFD:ExifImageWidth", original["File:ImageWidth"]},
+        {"ExifIFD:ExifImageHeight", original["File:ImageHeight"]}};
+    const std::vector<std::string> codes = {"80", "95", "100", "200", "250"};
+    std::vector<fs::path> files;
+    for (const std::string& code : codes) {
+      const std::string id = save(code);
+      ASSERT_FALSE(id.empty()) << name << " " << code;
+      files.push_back(fileOf(id));
+    }
+    const auto saved = allTags(files);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      EXPECT_EQ(metadataDifferences(original, saved[i], set, codes[i] == "200"), std::vector<std::string>{})
+          << name << " saved as " << codes[i] << ": " << original.size() << " tags in, " << saved[i].size() << " out";
+      std::vector<std::string> iptc;
+      for (const auto& [tag, value] : saved[i].items())
+        if (tag.rfind("IPTC:", 0) == 0) iptc.push_back(tag + "=" + text(saved[i], tag));
+      EXPECT_EQ(iptc, (std::vector<std::string>{"IPTC:Caption-Abstract=Created with Orvane app. Profile 'Kiteday 100'",
+                                                "IPTC:OriginatingProgram=Orvane for iOS", "IPTC:ProgramVersion=4.0"}))
+          << name << " saved as " << codes[i];
+    }
+  }
+}
+
+// The tag numbers of a file's Apple maker note entries (exiftool shows entry 3, a
+// property list, as its parts, without a number).
+std::set<int> appleEntries(const fs::path& file) {
+  std::istringstream lines(commandOutput("exiftool -a -u -D -G1 -s -Apple:all '" + file.string() + "'"));
+  std::set<int> tags;
+  for (std::string group, id; lines >> group >> id; lines.ignore(1 << 20, '\n'))
+    if (group == "[Apple]" && id.find_first_not_of("0123456789") == std::string::npos) tags.insert(std::stoi(id));
+  return tags;
+}
+
+// An iPhone photo whose maker note holds entries 11, 51, 52 and 53: saved without those
+// four, with every other entry.
+TEST_F(PhotoExportTest, TheAppleMakerNoteLosesFourEntriesOnly) {
+  const char* media = std::getenv("ORVANE_TEST_MEDIA");
+  if (!media || !fs::exists(fs::path(media) / "IMG_0001.JPG")) GTEST_SKIP() << "no real media (IMG_0001.JPG)";
+  std::ifstream in(fs::path(media) / "IMG_0001.JPG", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  // Its note's entries are 1-8, 12-16 and 20: renumbered in order, 12 becomes 11 and
+  // 15, 16 and 20 become 51, 52 and 53.
+  const std::size_t note = bytes.find(std::string("Apple iOS\0", 10));
+  ASSERT_NE(note, std::string::npos);
+  const std::map<int, int> renumbered = {{12, 11}, {15, 51}, {16, 52}, {20, 53}};
+  const int count = std::uint8_t(bytes[note + 14]) << 8 | std::uint8_t(bytes[note + 15]);
+  for (int i = 0; i < count; ++i) {
+    char* tag = &bytes[note + 16 + 12 * std::size_t(i)];
+    const auto to = renumbered.find(std::uint8_t(tag[0]) << 8 | std::uint8_t(tag[1]));
+    if (to != renumbered.end()) tag[0] = char(to->second >> 8), tag[1] = char(to->second & 0xFF);
+  }
+  const fs::path file = home / "IMG_0002.JPG";
+  testing_support::writeText(file, bytes);
+  ASSERT_EQ(appleEntries(file), (std::set<int>{1, 2, 4, 5, 6, 7, 8, 11, 13, 14, 51, 52, 53}));
+  open(file);
+  EXPECT_EQ(appleEntries(fileOf(save("95"))), (std::set<int>{1, 2, 4, 5, 6, 7, 8, 13, 14}));
 }
 
 TEST_F(PhotoExportTest, WithoutAFilmTheCaptionIsTheAppAlone) {

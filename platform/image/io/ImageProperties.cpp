@@ -7,15 +7,16 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 
+#include "platform/image/io/AppleMakerNote.h"
 #include "platform/image/io/ColorManagement.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/image/io/PropertyKeys.h"
+#include "platform/image/io/PropertySections.h"
 
 namespace img {
 namespace {
-
-using property_keys::Kind;
 
 void quietExiv2() {
   static std::once_flag once;
@@ -77,95 +78,82 @@ void pngHeader(std::span<const std::uint8_t> d, Header& h) {
   }
 }
 
-std::string text(const Exiv2::Metadatum& m) { return m.toString(); }
-
-nlohmann::json numberOf(const Exiv2::Metadatum& m, long index = 0) {
+nlohmann::json numberOf(const Exiv2::Metadatum& m) {
   const Exiv2::TypeId type = m.typeId();
   if (type == Exiv2::unsignedRational || type == Exiv2::signedRational) {
-    const Exiv2::Rational r = m.toRational(index);
+    const Exiv2::Rational r = m.toRational(0);
     return r.second ? double(r.first) / double(r.second) : 0.0;
   }
-  if (type == Exiv2::asciiString || type == Exiv2::comment || type == Exiv2::undefined) {
-    if (type == Exiv2::undefined) return double(m.toLong(index));
-    try {
-      return std::stod(m.toString());
-    } catch (...) {
-      return nullptr;
-    }
-  }
-  return double(m.toLong(index));
+  return double(m.toLong(0));
 }
 
-// Degrees, minutes and seconds as decimal degrees.
-double degrees(const Exiv2::Metadatum& m) {
-  double value = 0, scale = 1;
-  for (long i = 0; i < m.count() && i < 3; ++i, scale *= 60) {
-    const Exiv2::Rational r = m.toRational(i);
-    if (r.second) value += double(r.first) / double(r.second) / scale;
-  }
-  return value;
+// What describes how a TIFF stores its own picture, and the blocks of other kinds a TIFF
+// keeps among its tags: a new file says these for itself.
+bool describesTheStoredPicture(const std::string& key) {
+  static const std::set<std::string> storage = {
+      "Exif.Image.NewSubfileType", "Exif.Image.SubfileType", "Exif.Image.ImageWidth", "Exif.Image.ImageLength",
+      "Exif.Image.BitsPerSample", "Exif.Image.Compression", "Exif.Image.PhotometricInterpretation",
+      "Exif.Image.Thresholding", "Exif.Image.FillOrder", "Exif.Image.StripOffsets", "Exif.Image.SamplesPerPixel",
+      "Exif.Image.RowsPerStrip", "Exif.Image.StripByteCounts", "Exif.Image.PlanarConfiguration",
+      "Exif.Image.Predictor", "Exif.Image.TileWidth", "Exif.Image.TileLength", "Exif.Image.TileOffsets",
+      "Exif.Image.TileByteCounts", "Exif.Image.ExtraSamples", "Exif.Image.SampleFormat", "Exif.Image.SubIFDs",
+      "Exif.Image.JPEGInterchangeFormat", "Exif.Image.JPEGInterchangeFormatLength"};
+  return storage.count(key) > 0;
+}
+bool isAnotherBlock(const std::string& key) {
+  return key == "Exif.Image.InterColorProfile" || key == "Exif.Image.XMLPacket" || key == "Exif.Image.IPTCNAA" ||
+         key == "Exif.Image.ImageResources";
 }
 
-nlohmann::json valueOf(const Exiv2::Metadatum& m, Kind kind, std::string_view name) {
-  if (name == "Latitude" || name == "Longitude") return degrees(m);
-  if (name == "TimeStamp" && m.count() == 3) {
-    char t[16];
-    std::snprintf(t, sizeof t, "%02d:%02d:%02d", int(numberOf(m, 0).get<double>()), int(numberOf(m, 1).get<double>()),
-                  int(numberOf(m, 2).get<double>()));
-    return t;
+// The entries a saved picture carries over: the main, Exif, GPS and interoperability
+// directories and the maker notes, without the embedded thumbnail (stale once edited),
+// further pictures of the file, or the profile, XMP and IPTC blocks (written afresh).
+Exiv2::ExifData carriedOver(const Exiv2::ExifData& exif, bool tiffFile) {
+  Exiv2::ExifData kept;
+  for (const auto& d : exif) {
+    const std::string group = d.groupName();
+    const bool metadata = group == "Image" || group == "Photo" || group == "GPSInfo" || group == "Iop" ||
+                          group == "MakerNote" || Exiv2::ExifTags::isMakerGroup(group);
+    if (!metadata || isAnotherBlock(d.key()) || (tiffFile && describesTheStoredPicture(d.key()))) continue;
+    kept.add(d);
   }
-  switch (kind) {
-    case Kind::Text: return text(m);
-    case Kind::Number: return numberOf(m);
-    case Kind::Numbers: {
-      nlohmann::json a = nlohmann::json::array();
-      if (m.typeId() == Exiv2::undefined && name == "ExifVersion") {
-        // Four ASCII digits, "0231" -> [2, 3, 1].
-        for (long i = 0; i < m.count(); ++i) {
-          const long c = m.toLong(i);
-          if (c >= '0' && c <= '9') a.push_back(c - '0');
-        }
-        if (!a.empty() && a[0] == 0) a.erase(0);
-        return a;
-      }
-      for (long i = 0; i < m.count(); ++i) a.push_back(numberOf(m, i));
-      return a;
-    }
-    case Kind::Texts: return nlohmann::json::array({text(m)});
-  }
-  return nullptr;
+  return kept;
 }
 
 void addSections(const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc, Properties& out) {
-  for (const auto& key : property_keys::kKeys) {
-    const std::string k(key.exiv2);
-    if (k.rfind("Iptc.", 0) == 0) {
-      for (const auto& m : iptc) {
-        if (m.key() != k) continue;
-        nlohmann::json& slot = out[std::string(key.section)][std::string(key.name)];
-        if (key.kind == Kind::Texts) {
-          if (!slot.is_array()) slot = nlohmann::json::array();
-          slot.push_back(m.toString());
-        } else {
-          slot = m.toString();
-        }
-      }
-      continue;
+  for (const auto& m : exif)
+    if (const auto place = property_sections::placeOf(m)) {
+      nlohmann::json v = property_sections::valueOf(m, place->name);
+      if (!v.is_null()) out[place->section][place->name] = std::move(v);
     }
-    const auto it = exif.findKey(Exiv2::ExifKey(k));
-    if (it == exif.end()) continue;
-    nlohmann::json v = valueOf(*it, key.kind, key.name);
-    if (!v.is_null()) out[std::string(key.section)][std::string(key.name)] = std::move(v);
-  }
-  // Apple's maker note, when Exiv2 can read it: entries by tag number.
-  for (const auto& m : exif) {
-    if (m.groupName() != "Apple") continue;
-    out["{MakerApple}"][std::to_string(m.tag())] =
-        m.typeId() == Exiv2::asciiString ? nlohmann::json(m.toString()) : numberOf(m);
+  // Apple's note, where Exiv2 leaves it as bytes.
+  if (!out.contains("{MakerApple}"))
+    if (const auto note = exif.findKey(Exiv2::ExifKey("Exif.Photo.MakerNote")); note != exif.end())
+      if (const auto bytes = apple_maker_note::bytesOf(*note))
+        if (auto entries = apple_maker_note::entries(*bytes)) out["{MakerApple}"] = std::move(*entries);
+  for (const auto& key : property_keys::kIptcKeys)
+    for (const auto& m : iptc) {
+      if (m.key() != key.exiv2) continue;
+      nlohmann::json& slot = out[std::string(key.section)][std::string(key.name)];
+      if (key.repeated) {
+        if (!slot.is_array()) slot = nlohmann::json::array();
+        slot.push_back(m.toString());
+      } else {
+        slot = m.toString();
+      }
+    }
+  // The whole, exactly as stored, for what the sections do not show.
+  if (exif.empty()) return;
+  try {
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, nullptr, 0, Exiv2::littleEndian, exif);
+    out[property_sections::kCapturedExif] = nlohmann::json::binary(std::vector<std::uint8_t>(blob.begin(), blob.end()));
+  } catch (const std::exception&) {  // a maker note Exiv2 cannot write again: the sections alone
   }
 }
 
-Properties build(const Header& h, const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc) {
+Properties build(const Header& h, const Exiv2::ExifData& source, const Exiv2::IptcData& iptc, bool tiffFile) {
+  const Exiv2::ExifData exif = carriedOver(source, tiffFile);
   Properties p = Properties::object();
   int orientation = 1;
   if (const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); it != exif.end()) orientation = int(it->toLong());
@@ -223,7 +211,7 @@ std::optional<Properties> heifProperties(std::span<const std::uint8_t> data, std
   }
   // libheif turns the pixels upright; the stored orientation still describes the file.
   try {
-    return build(h, exif, Exiv2::IptcData());
+    return build(h, exif, Exiv2::IptcData(), false);
   } catch (const std::exception& e) {
     return fail(error, std::string("metadata: ") + e.what()), std::nullopt;
   }
@@ -255,7 +243,7 @@ std::optional<Properties> imageProperties(std::span<const std::uint8_t> data, st
         h.colorModel = p->toLong() <= 1 ? "Gray" : p->toLong() == 5 ? "CMYK" : "RGB";
     }
     if (h.width <= 0 || h.height <= 0) return fail(error, "the file has no readable picture size"), std::nullopt;
-    return build(h, exif, image->iptcData());
+    return build(h, exif, image->iptcData(), format == ImageFormat::TIFF);
   } catch (const std::exception& e) {  // Exiv2's own errors and the library errors it lets through
     return fail(error, std::string("metadata: ") + e.what()), std::nullopt;
   }

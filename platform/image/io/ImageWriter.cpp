@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -220,7 +221,23 @@ bool writePng(const Bitmap& bitmap, std::FILE* file, int compressionLevel, std::
   return true;
 }
 
-bool writeTiff(const Bitmap& bitmap, const std::filesystem::path& path, int compression, std::string* error) {
+// A TIFF's resolution sits among the tags that describe its picture, which the metadata
+// writer leaves to the file: it is written with the picture.
+void setTiffResolution(TIFF* tiff, const Properties& properties) {
+  const auto section = properties.find("{TIFF}");
+  if (section == properties.end() || !section->is_object()) return;
+  const auto number = [&](const char* name) {
+    const auto v = section->find(name);
+    return v != section->end() && v->is_number() ? std::optional<double>(v->get<double>()) : std::nullopt;
+  };
+  const auto x = number("XResolution"), y = number("YResolution"), unit = number("ResolutionUnit");
+  if (x && *x > 0) TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(*x));
+  if (y && *y > 0) TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(*y));
+  if (unit && *unit >= 1 && *unit <= 3) TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, std::uint16_t(*unit));
+}
+
+bool writeTiff(const Bitmap& bitmap, const std::filesystem::path& path, int compression, const Properties& properties,
+               std::string* error) {
   const std::vector<std::uint8_t> pixels = straightRgba8(bitmap);
   if (pixels.empty()) return fail(error, "TIFF: cannot convert the picture");
   // Two-level (fax) schemes cannot hold colour; LZW keeps the file readable everywhere.
@@ -243,6 +260,7 @@ bool writeTiff(const Bitmap& bitmap, const std::filesystem::path& path, int comp
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
   TIFFSetField(tiff, TIFFTAG_ICCPROFILE, std::uint32_t(profile.size()), profile.data());
+  if (properties.is_object()) setTiffResolution(tiff, properties);
   bool ok = true;
   for (int y = 0; y < bitmap.height() && ok; ++y)
     ok = TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(pixels.data()) + std::size_t(y) * bitmap.width() * 4,
@@ -277,7 +295,7 @@ bool writeImage(const Bitmap& bitmap, const std::filesystem::path& file, WriteFo
   const std::filesystem::path temporary = file.string() + ".partial";
   bool ok = false;
   if (format == WriteFormat::TIFF) {
-    ok = writeTiff(bitmap, temporary, options.tiffCompression, error);
+    ok = writeTiff(bitmap, temporary, options.tiffCompression, properties, error);
   } else {
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (!out) return fail(error, "cannot create " + temporary.string());

@@ -111,6 +111,39 @@ TEST(ImageFiles, WrittenFilesReadBackWithPixelsAndMetadata) {
   }
 }
 
+// Properties read from a file and written into another follow what the dictionary says
+// where it was changed (an entry dropped, changed or added) and keep the rest as stored.
+TEST(ImageFiles, WrittenPropertiesFollowTheChangesToTheCapturedOnes) {
+  TempDir dir;
+  const fs::path source = dir / "source.jpg";
+  img::Properties original = exportProperties(64, 40);
+  original["{Exif}"]["ExposureMode"] = 1;
+  original["{Exif}"]["ExposureTime"] = 0.01;
+  original["{Exif}"]["SubsecTimeOriginal"] = "042";
+  ASSERT_TRUE(img::writeImage(gradient(64, 40, false), source, img::WriteFormat::JPEG, original));
+  auto properties = img::imageProperties(source);
+  ASSERT_TRUE(properties);
+  EXPECT_EQ((*properties)["{Exif}"]["ExposureMode"], 1);
+  EXPECT_EQ((*properties)["{Exif}"]["SubsecTimeOriginal"], "042");
+
+  properties->erase("{GPS}");
+  (*properties)["{TIFF}"]["Make"] = "Orvane";
+  (*properties)["{Exif}"]["Contrast"] = 2;
+  (*properties)["{Exif}"].erase("SubsecTimeOriginal");
+  const fs::path saved = dir / "saved.jpg";
+  ASSERT_TRUE(img::writeImage(gradient(64, 40, false), saved, img::WriteFormat::JPEG, *properties));
+  const auto tool = nlohmann::json::parse(exiftool(saved), nullptr, false);
+  ASSERT_TRUE(tool.is_array() && !tool.empty());
+  const auto& t = tool[0];
+  EXPECT_FALSE(t.contains("GPSLatitude"));
+  EXPECT_FALSE(t.contains("SubSecTimeOriginal"));
+  EXPECT_EQ(t.value("Make", ""), "Orvane");
+  EXPECT_EQ(t.value("Contrast", 0), 2);
+  EXPECT_EQ(t.value("ExposureMode", 0), 1);
+  EXPECT_EQ(t.value("ExposureTime", 0.0), 0.01);
+  EXPECT_EQ(t.value("DateTimeOriginal", ""), "2026:07:04 09:15:27");
+}
+
 // A JPEG written band by band as a picture renders is the JPEG of the whole bitmap; a
 // render that stops or falls short leaves no file and says why.
 TEST(ImageFiles, JpegWrittenInBandsAsItRenders) {
