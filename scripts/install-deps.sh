@@ -21,6 +21,8 @@ PACKAGES=(
   libsqlite3-dev         # the photo library's index
   libssl-dev             # SHA-256 of imported files (OpenSSL's libcrypto), to recognise duplicates
   libraw-dev             # camera RAW decoding
+  libcurl4-openssl-dev   # the sync client's HTTP requests, with time limits
+  libsecret-1-dev        # the sync token in the desktop keyring (Secret Service)
   xdg-utils              # links into other applications through the desktop's URL handlers
   imagemagick time       # bench: ImageMagick's -hald-clut as a yardstick; peak memory of whole processes
   libgtest-dev libgmock-dev  # unit tests
