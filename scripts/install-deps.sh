@@ -23,6 +23,9 @@ PACKAGES=(
   libraw-dev             # camera RAW decoding
   libcurl4-openssl-dev   # the sync client's HTTP requests, with time limits
   libsecret-1-dev        # the sync token in the desktop keyring (Secret Service)
+  libcpp-httplib-dev     # orvane-sync-server's HTTP (and HTTPS through OpenSSL)
+  libsodium-dev          # orvane-sync-server: Argon2id password hashes, random tokens, constant-time compares
+  libpqxx-dev            # orvane-sync-server's PostgreSQL backend
   xdg-utils              # links into other applications through the desktop's URL handlers
   imagemagick time       # bench: ImageMagick's -hald-clut as a yardstick; peak memory of whole processes
   libgtest-dev libgmock-dev  # unit tests
