@@ -198,6 +198,7 @@ net::HttpResponse Api::call(const std::string& method, const std::string& pathAn
   request.timeout = std::chrono::seconds(20);
   request.headers = headers;
   if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
+  if (!body.empty()) request.headers.emplace_back("Content-Type", "application/json");
   return net::perform(request);
 }
 
