@@ -84,14 +84,24 @@ bool signedIn(std::ostream& err) {
 
 }  // namespace
 
+// After a sign-in the edits are synchronised at once, as the application does.
+static int signedInThenSynchronise(std::ostream& out, std::ostream& err, const SignIn::Result& result, const char* done) {
+  const int status = report(out, err, result, done);
+  if (status != 0) return status;
+  EditSyncClient& client = sharedEditSyncClient();
+  client.SyncOfflineQueueAndUpdateEditFeedBasedOnCloud();
+  return finish(out, err, client);
+}
+
 int registerAccount(std::ostream& out, std::ostream& err, std::istream& in, const AccountRequest& request) {
   const std::string password = readPassword(err, in);
-  return report(out, err, SignIn::registerAccount(request.server, request.email, password), "Registered and signed in");
+  return signedInThenSynchronise(out, err, SignIn::registerAccount(request.server, request.email, password),
+                                 "Registered and signed in");
 }
 
 int signIn(std::ostream& out, std::ostream& err, std::istream& in, const AccountRequest& request) {
   const std::string password = readPassword(err, in);
-  return report(out, err, SignIn::signIn(request.server, request.email, password), "Signed in");
+  return signedInThenSynchronise(out, err, SignIn::signIn(request.server, request.email, password), "Signed in");
 }
 
 int useLocalIdentity(std::ostream& out) {
