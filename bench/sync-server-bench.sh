@@ -54,6 +54,10 @@ bench_backend() {  # $1: label, $2: database
     "$ADDRESS/api/EditSyncFunctionOrvane?appleId=$id&timestamp=1437168048" | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["qelEdits"]))')
   [ "$edits" = 30 ] || { echo "sync-server-bench: the feed holds $edits edits, not 30" >&2; exit 1; }
 
+  # A short run first, so that the measured one sees a server whose database connections
+  # are open, as in steady service.
+  wrk -t2 -c64 -d2s -H "Authorization: Bearer $token" \
+    "$ADDRESS/api/EditSyncFunctionOrvane?appleId=$id&timestamp=1437168048" > /dev/null
   wrk -t2 -c64 -d"$DURATION" --latency -H "Authorization: Bearer $token" \
     "$ADDRESS/api/EditSyncFunctionOrvane?appleId=$id&timestamp=1437168048" > "$WORK/feed.txt"
   report "$1 feed (30 edits)" "$WORK/feed.txt"
