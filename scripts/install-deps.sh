@@ -28,6 +28,7 @@ PACKAGES=(
   libpqxx-dev            # orvane-sync-server's PostgreSQL backend
   postgresql             # the sync server tests and benchmark start a PostgreSQL cluster of their own
   wrk                    # bench/sync-server-bench.sh: HTTP load on the sync server
+  curl openssl           # sync server tests and bench: HTTPS requests, a self-signed certificate
   xdg-utils              # links into other applications through the desktop's URL handlers
   imagemagick time       # bench: ImageMagick's -hald-clut as a yardstick; peak memory of whole processes
   libgtest-dev libgmock-dev  # unit tests

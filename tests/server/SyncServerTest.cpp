@@ -334,3 +334,26 @@ INSTANTIATE_TEST_SUITE_P(Backends, SyncServerTest, ::testing::Values("sqlite", "
                          [](const auto& info) { return info.param; });
 
 }  // namespace
+
+namespace {
+
+TEST(SyncServerTls, ServesHttpsWithTheConfiguredCertificate) {
+  testing_support::TempDir dir;
+  const std::string key = (dir / "key.pem").string(), certificate = (dir / "certificate.pem").string();
+  ASSERT_EQ(testing_support::runCommand("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -days 1 -keyout " +
+                                        key + " -out " + certificate + " 2>/dev/null")
+                .status,
+            0);
+  sync_test::SyncServerProcess server("sqlite:" + (dir / "sync.sqlite").string(),
+                                      {{"tls-certificate", certificate}, {"tls-key", key}});
+  ASSERT_EQ(server.address().rfind("https://", 0), 0u) << server.address();
+  const std::string port = server.address().substr(server.address().rfind(':') + 1);
+  // The test's certificate is its own, so it is named as the one to trust.
+  const auto health = testing_support::runCommand("curl -s --cacert " + certificate + " --resolve localhost:" + port +
+                                                  ":127.0.0.1 https://localhost:" + port + "/healthz");
+  EXPECT_EQ(health.output, R"({"status":"ok"})");
+  // Plain HTTP gets no answer from an HTTPS server.
+  EXPECT_NE(sync_test::Api{"http://127.0.0.1:" + port}.call("GET", "/healthz").status, 200);
+}
+
+}  // namespace
