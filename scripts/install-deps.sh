@@ -22,6 +22,14 @@ PACKAGES=(
   libsqlite3-dev         # the photo library's index
   libssl-dev             # SHA-256 of imported files (OpenSSL's libcrypto), to recognise duplicates
   libraw-dev             # camera RAW decoding
+  libcurl4-openssl-dev   # the sync client's HTTP requests, with time limits
+  libsecret-1-dev        # the sync token in the desktop keyring (Secret Service)
+  libcpp-httplib-dev     # orvane-sync-server's HTTP (and HTTPS through OpenSSL)
+  libsodium-dev          # orvane-sync-server: Argon2id password hashes, random tokens, constant-time compares
+  libpqxx-dev            # orvane-sync-server's PostgreSQL backend
+  postgresql             # the sync server tests and benchmark start a PostgreSQL cluster of their own
+  wrk                    # bench/sync-server-bench.sh: HTTP load on the sync server
+  curl openssl           # sync server tests and bench: HTTPS requests, a self-signed certificate
   xdg-utils              # links into other applications through the desktop's URL handlers
   imagemagick time       # bench: ImageMagick's -hald-clut as a yardstick; peak memory of whole processes
   libgtest-dev libgmock-dev  # unit tests
