@@ -16,12 +16,13 @@ build-asan: deps
 
 # Every test of the release build, then the unit tests again under ASan + UBSan. Tests
 # that need real photos and videos read them from build/test-media, fetched (and checked)
-# once; without a network they skip.
+# once; without them they skip, and each run ends with the list of skipped tests and why.
+# Under CI (CI=true) a test that misses its media fails instead.
 TEST_MEDIA := $(CURDIR)/build/test-media
 test: build build-asan
-	@sh scripts/fetch-test-media.sh $(TEST_MEDIA) || echo "make test: real test media not fetched; the tests that need them skip"
-	ORVANE_TEST_MEDIA=$(TEST_MEDIA) ctest --preset release
-	ORVANE_TEST_MEDIA=$(TEST_MEDIA) ctest --preset asan
+	@sh scripts/fetch-test-media.sh $(TEST_MEDIA) || echo "make test: the real test media could not be fetched; the tests that need them skip (and fail under CI)"
+	ORVANE_TEST_MEDIA=$(TEST_MEDIA) ctest --preset release; status=$$?; sh scripts/report-skipped-tests.sh build/release; exit $$status
+	ORVANE_TEST_MEDIA=$(TEST_MEDIA) ctest --preset asan; status=$$?; sh scripts/report-skipped-tests.sh build/asan; exit $$status
 
 # Until the desktop application exists the most useful program is the command-line
 # tool; `run` shows the films and renders a test picture with a film look into
@@ -39,19 +40,10 @@ run: build
 	@echo "orvane: the looks are in build/demo/."
 
 # Speed and memory targets; see bench/README.md for what each figure is held against.
+# Every program runs; the run fails when any target is missed.
 bench: build
 	@sh scripts/fetch-test-media.sh build/test-media || echo "make bench: the real test media could not be fetched"
-	@./build/release/bench/orvane-bench --benchmark_min_time=0.2
-	@./build/release/bench/orvane-image-bench
-	@./build/release/bench/orvane-chain-memory
-	@./build/release/bench/orvane-jpeg-bench
-	@./build/release/bench/orvane-video-bench
-	@./build/release/bench/orvane-library-bench
-	@./build/release/bench/orvane-film-bench
-	@./build/release/bench/orvane-stages-bench
-	@./build/release/bench/orvane-chain-bench
-	@bash bench/compare-tools.sh || true
-	@bash bench/compare-video.sh || true
+	@bash bench/run-all.sh
 
 # libFuzzer over the image readers for FUZZ_SECONDS (not part of `make test`). Crashing
 # inputs land in build/fuzz/crashes; each one found becomes a case of the image tests.

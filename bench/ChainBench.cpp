@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include "bench/BenchTargets.h"
 #include "bench/LookBenchSupport.h"
 #include "catalog/CatalogDocuments.h"
 #include "pipeline/FilterChain.h"
@@ -100,3 +101,11 @@ BENCHMARK(BM_PreviewTypicalLook12MP)->Unit(benchmark::kMillisecond)->MinTime(2.0
 BENCHMARK(BM_FullResFilmOnly24MP)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullResTypicalLook24MP)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawPreviewAfterFirstDevelopment)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+  return bench_support::runWithTargets(
+      argc, argv,
+      {bench_support::atMostMs("BM_PreviewTypicalLook12MP", "preview with the typical look at most 40 ms", 40),
+       bench_support::atMostMs("BM_FullResTypicalLook24MP", "typical look at 24 MP at most 1.5 s", 1500),
+       bench_support::atMostMs("BM_RawPreviewAfterFirstDevelopment", "RAW preview at most 100 ms", 100)});
+}

@@ -3,6 +3,7 @@
 // (1169 x 1559) and for a 1080p video frame, with the blended-cube cache on and off.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTargets.h"
 #include "pipeline/FilmLookup.h"
 #include "pipeline/PipelineStateManager.h"
 #include "bench/ImageBenchSupport.h"
@@ -35,3 +36,15 @@ BENCHMARK(BM_FilmStagePreview_Fresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilmStagePreview_Cached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilmStageVideoFrame_Fresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilmStageVideoFrame_Cached)->Unit(benchmark::kMillisecond);
+
+// The cache spares the blend, the rasterising and the conversion of the table on every
+// render after the first: what is left is applying the cube.
+int main(int argc, char** argv) {
+  return bench_support::runWithTargets(
+      argc, argv,
+      {bench_support::atMostTimes("BM_FilmStagePreview_Cached", "preview film stage with the cache at most 0.7 of its time without",
+                                   "BM_FilmStagePreview_Fresh", 0.7),
+       bench_support::atMostTimes("BM_FilmStageVideoFrame_Cached",
+                                   "video-frame film stage with the cache at most 0.7 of its time without",
+                                   "BM_FilmStageVideoFrame_Fresh", 0.7)});
+}

@@ -4,6 +4,7 @@
 //   the preview chain at 1170 x 1560 to RGBA8: at most 25 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTargets.h"
 #include "bench/ImageBenchSupport.h"
 #include "platform/image/Context.h"
 
@@ -49,3 +50,11 @@ static void BM_PreviewChain(benchmark::State& state) {
   for (auto _ : state) context.render(chain, source.extent(), destination);
 }
 BENCHMARK(BM_PreviewChain)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
+
+int main(int argc, char** argv) {
+  return bench_support::runWithTargets(argc, argv,
+                                       {bench_support::atMostMs("BM_ColorCube64_24MP", "colour cube at 200 MP/s or more (24 MP in 120 ms)", 120),
+                                        bench_support::atMostMs("BM_GaussianBlur_24MP/2", "blur radius 2 at 24 MP at most 0.15 s", 150),
+                                        bench_support::atMostMs("BM_GaussianBlur_24MP/100", "blur radius 100 at 24 MP at most 0.8 s", 800),
+                                        bench_support::atMostMs("BM_PreviewChain", "preview chain at 1170 x 1560 at most 25 ms", 25)});
+}

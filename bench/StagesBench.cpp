@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include "bench/BenchTargets.h"
 #include "pipeline/DustStage.h"
 #include "pipeline/GrainStage.h"
 #include "pipeline/LensFilter.h"
@@ -98,3 +99,7 @@ BENCHMARK(BM_Grain1080pFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lens24MP)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Lens1080pFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dust24MP)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+  return bench_support::runWithTargets(argc, argv, {bench_support::atMostMs("BM_Lens24MP", "vintage lens at 24 MP at most 1.0 s", 1000)});
+}

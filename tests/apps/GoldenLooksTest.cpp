@@ -1,13 +1,15 @@
 // Characteristic looks rendered from real photos by orvane-cli, held against stored
 // references: an unintended change to any stage of the chain shows up here. The photos
-// come from the fetched test media (ORVANE_TEST_MEDIA); without them the tests skip.
-// ORVANE_UPDATE_GOLDEN=1 rewrites the references after an intended change.
+// come from the fetched test media (ORVANE_TEST_MEDIA); without them the tests skip (under
+// CI they fail). ORVANE_UPDATE_GOLDEN=1 rewrites the references after an intended change.
 //
-// Each render is the editor's preview (the viewport copy) written as PNG, reduced by
-// averaging 4 x 4 blocks, so that the references stay small and a difference of one
-// level in a few pixels (rounding, a faster kernel) does not count; a stage that goes
-// wrong moves many pixels by many levels. Grain and dust are random by design and are
-// tested by their statistics elsewhere.
+// Most renders are the editor's preview (the viewport copy); one is the full-resolution
+// picture an export writes, whose stages scale their radii with the picture. Each is
+// written as PNG and reduced by averaging 4 x 4 blocks, so that the references stay small
+// and a difference of one level in a few pixels (rounding, another vector width) does not
+// count. Each colour channel is compared on its own, so that a cast in one channel is not
+// diluted by the two others. Grain and dust are random by design and are tested by their
+// statistics elsewhere.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,20 +21,27 @@
 #include "platform/image/io/ImageProperties.h"
 #include "platform/image/io/ImageWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestMedia.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Mean absolute difference (levels of 255) and the share of colour values more than 12
-// levels away.
-constexpr double kMeanTolerance = 1.0;
+// Per channel: the mean absolute difference in levels of 255, and the share of values more
+// than 12 levels away. The same build renders these references exactly on every run, and
+// across the vector widths this machine runs (AVX-512, AVX2, SSE4, plain C++) the reduced
+// renders stay within 0.004 of a level of them on average; the limit leaves room for
+// rounding changes and little else. Measured against it: a cast of 3 levels in one channel
+// gives 3.0, a film at strength 90 instead of 100 gives up to 1.7 in one channel and the
+// warmth 10 positions off 1.2 (pooled over the three channels the last two stayed under 1).
+constexpr double kMeanTolerance = 0.1;
 constexpr double kFarShareTolerance = 0.002;
 
 struct Look {
   const char* name;
   const char* photo;
   const char* arguments;
+  bool fullResolution = false;
 };
 
 const Look kLooks[] = {
@@ -45,6 +54,9 @@ const Look kLooks[] = {
      "--set BRIGHTNESS=20 --set SATURATION=-30 --set PRE-WARMTH=40 --set POST-TINT=-20 --set \"VINTAGE LENS=30\""},
     {"camera-raw-instant", "IMG_5952.CR2", "--film \"Squareprint\" --set POST-WARMTH=-20 --set BRIGHTNESS=15"},
     {"upright-from-exif", "bug725582-testrotate.jpg", "--film \"Sundial 200\" --set VIGNETTE=60"},
+    {"full-resolution-detail", "IMG_20191224_234846.jpg",
+     "--film \"Foundry 400\" --set CLARITY=30 --set SHARPEN=40 --set \"VINTAGE LENS=40\" --set VIGNETTE=30 --set FADE=20",
+     true},
 };
 
 // RGBA8 reduced by averaging 4 x 4 blocks (the ragged edge dropped).
@@ -66,14 +78,14 @@ class GoldenLooks : public testing::TestWithParam<Look> {};
 
 TEST_P(GoldenLooks, MatchTheStoredReference) {
   const Look& look = GetParam();
-  const char* media = std::getenv("ORVANE_TEST_MEDIA");
-  const fs::path photo = media ? fs::path(media) / look.photo : fs::path();
-  if (!media || !fs::exists(photo)) GTEST_SKIP() << "the real test media are not fetched (scripts/fetch-test-media.sh)";
+  const auto photo = testing_support::testMedia(look.photo);
+  if (!photo) GTEST_SKIP() << testing_support::missingTestMedia(look.photo);
 
   testing_support::TempDir dir;
   const fs::path rendered = dir / "look.png";
-  const auto run = testing_support::runCommand(std::string(ORVANE_CLI) + " render \"" + photo.string() + "\" \"" +
-                                               rendered.string() + "\" --preview " + look.arguments + " 2>&1");
+  const auto run = testing_support::runCommand(std::string(ORVANE_CLI) + " render \"" + photo->string() + "\" \"" +
+                                               rendered.string() + "\" " + (look.fullResolution ? "" : "--preview ") +
+                                               look.arguments + " 2>&1");
   ASSERT_EQ(run.status, 0) << run.output;
   const auto image = img::readImage(rendered);
   ASSERT_TRUE(image);
@@ -88,17 +100,24 @@ TEST_P(GoldenLooks, MatchTheStoredReference) {
   ASSERT_TRUE(expected) << "no reference " << reference << " (ORVANE_UPDATE_GOLDEN=1 writes it)";
   ASSERT_EQ(actual.width(), expected->bitmap.width());
   ASSERT_EQ(actual.height(), expected->bitmap.height());
-  double total = 0, far = 0;
+  double total[3] = {0, 0, 0}, signedTotal[3] = {0, 0, 0}, far[3] = {0, 0, 0};
   for (int y = 0; y < actual.height(); ++y)
     for (int x = 0; x < actual.width(); ++x)
       for (int c = 0; c < 3; ++c) {
-        const int d = std::abs(int(actual.row(y)[4 * x + c]) - int(expected->bitmap.row(y)[4 * x + c]));
-        total += d;
-        far += d > 12;
+        const int d = int(actual.row(y)[4 * x + c]) - int(expected->bitmap.row(y)[4 * x + c]);
+        total[c] += std::abs(d);
+        signedTotal[c] += d;
+        far[c] += std::abs(d) > 12;
       }
-  const double values = 3.0 * actual.width() * actual.height();
-  EXPECT_LE(total / values, kMeanTolerance) << look.name;
-  EXPECT_LE(far / values, kFarShareTolerance) << look.name;
+  const double values = double(actual.width()) * actual.height();
+  for (int c = 0; c < 3; ++c) {
+    const char channel = "RGB"[c];
+    RecordProperty(std::string("difference ") + channel,
+                   "mean " + std::to_string(total[c] / values) + ", signed " + std::to_string(signedTotal[c] / values) +
+                       ", far " + std::to_string(far[c] / values));
+    EXPECT_LE(total[c] / values, kMeanTolerance) << look.name << " channel " << channel;
+    EXPECT_LE(far[c] / values, kFarShareTolerance) << look.name << " channel " << channel;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, GoldenLooks, testing::ValuesIn(kLooks),

@@ -1,6 +1,7 @@
 // orvane-cli render as a person uses it: real files in and out, and clear errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,18 +41,43 @@ std::filesystem::path photo(const testing_support::TempDir& dir) {
 TEST(RenderCommand, RendersUprightWithTheLookAndKeepsTheProperties) {
   testing_support::TempDir dir;
   const auto in = photo(dir);
-  const auto out = dir / "out.png";
-  const CliRun run = cli("render " + in.string() + " " + out.string() +
-                      " --film 'Kiteday 100' --set GRAIN=40 --set GRAIN:2=-20 --set FADE=30 --set SHARPEN=-10");
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("neg_kiteday100.png"), std::string::npos) << run.output;
-  const auto decoded = img::readImage(out);
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->bitmap.width(), 160);
-  EXPECT_EQ(decoded->bitmap.height(), 240);
-  const auto properties = img::imageProperties(out);
-  ASSERT_TRUE(properties);
-  EXPECT_EQ(properties->value("Orientation", 0), 1);
+  const auto plain = dir / "plain.png", look = dir / "look.png";
+  const CliRun plainRun = cli("render " + in.string() + " " + plain.string());
+  ASSERT_EQ(plainRun.status, 0) << plainRun.output;
+  const CliRun lookRun = cli("render " + in.string() + " " + look.string() +
+                             " --film 'Kiteday 100' --set GRAIN=40 --set GRAIN:2=-20 --set FADE=30 --set SHARPEN=-10");
+  ASSERT_EQ(lookRun.status, 0) << lookRun.output;
+  const auto upright = img::readImage(plain), withLook = img::readImage(look);
+  ASSERT_TRUE(upright && withLook);
+
+  // Turned a quarter clockwise: the stored columns (red) run down the upright picture and
+  // the stored rows (green) run from right to left.
+  const img::Bitmap& b = upright->bitmap;
+  ASSERT_EQ(b.width(), 160);
+  ASSERT_EQ(b.height(), 240);
+  const auto at = [&](int x, int y, int c) { return int(b.row(y)[4 * x + c]); };
+  EXPECT_NEAR(at(0, 0, 0), 0, 6);
+  EXPECT_NEAR(at(0, 0, 1), 159, 6);
+  EXPECT_NEAR(at(0, 239, 0), 239, 6);
+  EXPECT_NEAR(at(159, 0, 1), 0, 6);
+
+  // The look moves the colours well beyond what the plain render's rounding could.
+  ASSERT_EQ(withLook->bitmap.width(), 160);
+  ASSERT_EQ(withLook->bitmap.height(), 240);
+  double moved = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 160; ++x)
+      for (int c = 0; c < 3; ++c) moved += std::abs(int(withLook->bitmap.row(y)[4 * x + c]) - at(x, y, c));
+  EXPECT_GT(moved / (160 * 240 * 3), 8) << "the film and tools left the picture as it was";
+
+  // The source's properties travel with it, with the orientation now upright.
+  for (const auto& file : {plain, look}) {
+    const auto properties = img::imageProperties(file);
+    ASSERT_TRUE(properties) << file;
+    EXPECT_EQ(properties->value("Orientation", 0), 1) << file;
+    const std::string taken = properties->contains("{Exif}") ? properties->at("{Exif}").value("DateTimeOriginal", "") : "";
+    EXPECT_EQ(taken, "2021:12:25 10:00:00") << file;
+  }
 }
 
 TEST(RenderCommand, ExplainsWhatIsWrong) {

@@ -12,6 +12,7 @@
 #include "platform/photos/Importer.h"
 #include "platform/image/io/ImageWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestMedia.h"
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -60,10 +61,10 @@ TEST_F(RawSessionTest, AJpegIsNotRawAndHasNoRawDataToDecode) {
 // The Canon RAW file of the fetched test media with a JPEG twin: the JPEG is the
 // original, the RAW a resource; the session is RAW and develops the RAW, not the JPEG.
 TEST_F(RawSessionTest, ARawTwinMakesARawSessionThatDevelopsTheRaw) {
-  const char* media = std::getenv("ORVANE_TEST_MEDIA");
-  if (!media || !fs::exists(fs::path(media) / "IMG_5952.CR2")) GTEST_SKIP() << "no real RAW file (ORVANE_TEST_MEDIA)";
+  const auto raw = testing_support::testMedia("IMG_5952.CR2");
+  if (!raw) GTEST_SKIP() << testing_support::missingTestMedia("IMG_5952.CR2");
   ASSERT_TRUE(library);
-  fs::copy_file(fs::path(media) / "IMG_5952.CR2", dir / "IMG_5952.CR2");
+  fs::copy_file(*raw, dir / "IMG_5952.CR2");
   const photos::Asset asset = importOne({dir / "IMG_5952.CR2", writeJpeg(dir / "IMG_5952.JPG")});
 
   ::setenv("ORVANE_SYSTEM_VERSION", "9.3", 1);

@@ -115,6 +115,10 @@ TEST(DustStage, ScreensOrMultipliesTheFittedTextureAtTheValuesOpacity) {
         const double t = texture->row(y)[4 * x] / 255.0, b = 0.4;
         const double expected = v > 0 ? b + 0.5 * t * (1 - b) : b * (1 - 0.5 * t);
         ASSERT_NEAR(out->row(y)[4 * x] / 255.0, expected, 2.5 / 255) << x << "," << y << " at " << v;
+        // Black in the texture leaves the picture exactly as it was, light or dark specks.
+        if (t == 0) {
+          for (int c = 0; c < 3; ++c) ASSERT_EQ(out->row(y)[4 * x + c], 102) << x << "," << y << " at " << v;
+        }
         marked += t > 0.1;
       }
   }

@@ -148,9 +148,17 @@ TEST_F(ChainTest, SharpenRadiiOnBothSides) {
   EXPECT_EQ(apply({tool("SHARPEN", 0.7f)}, true).sharpenAmount, 0.7f);
   EXPECT_EQ(num(*state.unsharpMaskCoreImage, "inputRadius"), 2);
   EXPECT_NEAR(num(*state.unsharpMaskCoreImage, "inputIntensity"), 0.7, 1e-6);
+  // Full resolution: the radius grows with the large picture's long side (400) over twice
+  // the screen's width in points, the classified screen's once there is one, else the
+  // main screen's.
+  const double classified = sharedDeviceTypeManager().widthOfScreen;
+  sharedDeviceTypeManager().widthOfScreen = 0;
   apply({tool("SHARPEN", 0.7f)}, false);
-  const double screen = sharedDeviceTypeManager().widthOfScreen > 0 ? sharedDeviceTypeManager().widthOfScreen : 400;
-  EXPECT_NEAR(num(*state.unsharpMaskCoreImage, "inputRadius"), 400 / (2 * screen) * 2, 1e-6);
+  EXPECT_NEAR(num(*state.unsharpMaskCoreImage, "inputRadius"), 400.0 / 800 * 2, 1e-6);
+  sharedDeviceTypeManager().widthOfScreen = 375;
+  apply({tool("SHARPEN", 0.7f)}, false);
+  EXPECT_NEAR(num(*state.unsharpMaskCoreImage, "inputRadius"), 400.0 / 750 * 2, 1e-6);
+  sharedDeviceTypeManager().widthOfScreen = classified;
 }
 
 TEST_F(ChainTest, LensReferenceSizesAndTheVideoSwitch) {

@@ -201,15 +201,3 @@ TEST(GrainKernel, SpectrumFallsLikeGrainAndIsIsotropic) {
   EXPECT_LT(ratio, 0.6);
   EXPECT_NEAR(axes / diagonals, 1.0, 0.1) << "no preferred direction";
 }
-
-TEST(GrainKernel, OverlayIsNeutralOnAverage) {
-  const auto t = channel(texture(256, 5, true), 0);
-  for (double b : {0.1, 0.3, 0.5, 0.7, 0.9}) {
-    double change = 0;
-    for (double v : t) {
-      const double overlay = b < 0.5 ? 2 * b * v : 1 - 2 * (1 - b) * (1 - v);
-      change += overlay - b;
-    }
-    EXPECT_LE(std::abs(change / double(t.size())), 0.005) << b;
-  }
-}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pipeline/EditorLinks.h"
 #include "pipeline/GrainMetalFilter.h"
 #include "pipeline/GrainStage.h"
 #include "pipeline/PipelineStateManager.h"
@@ -141,9 +142,8 @@ TEST_F(GrainStageTest, BlendsOverlayThenDarken) {
   // The seed is new on every run: 300 x 225 texels keep the sampling spread of the mean
   // near 0.001, well inside the bounds below (100 x 75 texels let it reach 0.007).
   const int width = 1200, height = 900;
-  const auto statistics = [&](float level) {
-    const img::Image out = ApplyGrainToCIImage(grey(width, height, level), false, grainTools(1, 1), state, 1);
-    const auto bitmap = state.context->render(out, {0, 0, double(width), double(height)});
+  const auto meanAndSd = [&](const img::Image& image) {
+    const auto bitmap = state.context->render(image, {0, 0, double(width), double(height)});
     double sum = 0, sumSquares = 0;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
@@ -153,6 +153,9 @@ TEST_F(GrainStageTest, BlendsOverlayThenDarken) {
     const double count = double(width) * height, mean = sum / count;
     return std::pair{mean, std::sqrt(sumSquares / count - mean * mean)};
   };
+  const auto statistics = [&](float level) {
+    return meanAndSd(ApplyGrainToCIImage(grey(width, height, level), false, grainTools(1, 1), state, 1));
+  };
   // On mid-grey the overlay is the texture itself and darkening it with itself changes
   // nothing: neutral on average, with visible grain.
   const auto [midMean, midSd] = statistics(0.5f);
@@ -161,6 +164,105 @@ TEST_F(GrainStageTest, BlendsOverlayThenDarken) {
   // On a light grey b the overlay gives 1 - 2(1 - b)(1 - t); darkening with the texture
   // at a third of the strength pulls it a third of the way towards t: 0.7 -> about 0.633.
   EXPECT_NEAR(statistics(0.7f).first, (0.4 + 0.6 * 0.5) * 2 / 3 + 0.5 / 3, 0.01);
+  // The overlay step alone keeps every grey on average; only the darken step moves it.
+  for (const float level : {0.1f, 0.3f, 0.9f}) {
+    ApplyGrainToCIImage(grey(width, height, level), false, grainTools(1, 1), state, 1);
+    EXPECT_NEAR(meanAndSd(state.overlayBlendCoreImageGrain->outputImage()).first, level, 0.005) << level;
+  }
+}
+
+namespace {
+
+// The grain of a render on mid-grey: its contrast (standard deviation of one channel) and
+// its coarseness, the horizontal distance in pixels at which neighbours are related by
+// only a half (the correlation falls from 1 at no distance towards 0).
+struct GrainLook {
+  double contrast, halfCorrelationDistance;
+};
+
+GrainLook grainLook(const img::Bitmap& b) {
+  const int width = b.width(), height = b.height();
+  double sum = 0, sumSquares = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const double v = b.row(y)[4 * x];
+      sum += v, sumSquares += v * v;
+    }
+  const double count = double(width) * height, mean = sum / count, variance = sumSquares / count - mean * mean;
+  const auto correlationAt = [&](int distance) {
+    double c = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x + distance < width; ++x) c += (b.row(y)[4 * x] - mean) * (b.row(y)[4 * (x + distance)] - mean);
+    return c / (double(width - distance) * height) / variance;
+  };
+  double previous = 1;
+  for (int distance = 1; distance < 64; ++distance) {
+    const double r = correlationAt(distance);
+    if (r <= 0.5) return {std::sqrt(variance) / 255, distance - (r > previous ? 0 : (0.5 - r) / (previous - r))};
+    previous = r;
+  }
+  return {std::sqrt(variance) / 255, 64};
+}
+
+}  // namespace
+
+// Strength scales the grain's contrast and leaves its coarseness; size scales the
+// coarseness (one texel covers 4 x size pixels) and leaves the contrast. The cases keep
+// the two apart, so that sliders read the wrong way round show.
+TEST_F(GrainStageTest, StrengthSetsTheContrastAndSizeTheCoarseness) {
+  struct Case {
+    float strength, size;
+  };
+  const Case cases[] = {{0.3f, 1.5f}, {0.9f, 0.5f}, {0.6f, 1.0f}, {1.0f, 1.5f}};
+  const int width = 1200, height = 900;
+  for (const Case& c : cases) {
+    state.resetForSession();
+    state.makeContext(false);
+    const img::Image out = ApplyGrainToCIImage(grey(width, height), false, grainTools(c.strength, c.size), state, 1);
+    const GrainLook look = grainLook(*state.context->render(out, {0, 0, double(width), double(height)}));
+    // About 0.115 of contrast per unit of strength, and neighbours half related at 0.81 of
+    // a texel's width, for every case within a few per cent.
+    EXPECT_NEAR(look.contrast / c.strength, 0.115, 0.012) << c.strength << " x " << c.size;
+    EXPECT_NEAR(look.halfCorrelationDistance / (4 * c.size), 0.81, 0.08) << c.strength << " x " << c.size;
+  }
+}
+
+// A black-and-white film gets neutral grain, on photos and on video frames; a colour
+// film's grain differs between the channels.
+TEST_F(GrainStageTest, BlackAndWhiteFilmsGetNeutralGrain) {
+  struct Strip : FilmStripLink {
+    QELFilmCategoryContainer films;
+    std::string lookupName() const override { return "lookup.png"; }
+    const QELFilmCategoryContainer& qelFilmCategoryContainer() const override { return films; }
+  };
+  const auto strip = std::make_shared<Strip>();
+  const auto category = [](std::int32_t number, const std::string& film) {
+    QELFilmPack pack;
+    pack.qelFilms.push_back(QELFilm{film, "", film, "", false, false});
+    return QELFilmCategory{number, {pack}};
+  };
+  strip->films.qelFilmCategories = {category(0, "colour.png"), category(3, "grey.png")};
+  const auto colourSpread = [&](std::int32_t filmCategory, const std::string& film, bool video) {
+    state.resetForSession();
+    state.makeContext(false);
+    state.filmsScrollView = strip;
+    state.isVideo = video;
+    state.currentlySelectedFilmCategory = filmCategory;
+    UpdateGrainTextureMonoFlag(film, state);
+    const img::Image out = ApplyGrainToCIImage(grey(400, 300), false, grainTools(0.8f, 0.7f), state, 1);
+    const auto b = state.context->render(out, {0, 0, 400, 300});
+    int worst = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const std::uint8_t* p = b->row(y) + 4 * x;
+        worst = std::max({worst, std::abs(p[0] - p[1]), std::abs(p[1] - p[2])});
+      }
+    return worst;
+  };
+  for (const bool video : {false, true}) {
+    EXPECT_EQ(colourSpread(3, "grey.png", video), 0) << (video ? "video" : "photo");
+    EXPECT_GT(colourSpread(0, "colour.png", video), 10) << (video ? "video" : "photo");
+  }
 }
 
 TEST_F(GrainStageTest, VideoFramesGetNewSeedsAndAnUnsoftenedBackground) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "pipeline/PipelineStateManager.h"
 #include "pipeline/ToolValueScales.h"
@@ -61,8 +62,8 @@ TEST(ToolValueScales, PixelsAndDegenerateScales) {
   EXPECT_EQ(converFilterValueToUIMeasureGeneric(1, false, -100, 100, 0, 0, 0, false), 0);
   EXPECT_EQ(converFilterValueToUIMeasureGeneric(1, true, 0, 0, 0, 0, 200, true), 0);
   EXPECT_EQ(converFilterValueToUIMeasureGeneric(1, true, -100, 100, 0, 0, 200, false), INT_MAX);
-  (void)convertUIMeasureToFilterValueGeneric(5, false, -1, 1, 0, 1, 0);
-  (void)convertUIMeasureToFilterValueGeneric(5, true, 0, 0, 0, 1, 0);
+  EXPECT_EQ(convertUIMeasureToFilterValueGeneric(5, false, -1, 1, 0, 1, 0), INFINITY);
+  EXPECT_EQ(convertUIMeasureToFilterValueGeneric(5, true, 0, 0, 0, 1, 0), INFINITY);
 }
 
 TEST(ToolValueScales, ToolLevelFormsPickTheirFields) {

@@ -106,15 +106,6 @@ TEST(DustTextures, EachTextureIsSparseLightOnBlackAndCropsKeepTheirMarks) {
       EXPECT_LT(correlation(all[i], all[j]), 0.05) << recipes[i].file << " vs " << recipes[j].file;
 }
 
-TEST(DustTextures, BlackLeavesThePictureUntouched) {
-  // Screen at opacity 1 and multiply by the inverted texture, where the texture is 0.
-  for (double picture : {0.0, 0.2, 0.73, 1.0}) {
-    const double t = 0.0;
-    EXPECT_EQ(picture + t * (1 - picture), picture);
-    EXPECT_EQ(picture * (1 - t), picture);
-  }
-}
-
 TEST(Glyphs, NamesSizesPatternsAndColour) {
   const auto glyphs = filmgen::makeGlyphs();
   std::map<std::string, const filmgen::Glyph*> byName;

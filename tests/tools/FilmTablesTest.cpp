@@ -293,12 +293,6 @@ TEST(FilmTables, TheBuildsTablesAreTheModelsAndRepeatable) {  // T4, T13
     const auto once = filmgen::makeLookupImage(&model);
     EXPECT_EQ(once, filmgen::makeLookupImage(&model)) << name;
     EXPECT_EQ(once, table(it->file)) << name;
-    // Blending with the identity by strength: 0 gives the identity, 1 the film.
-    const auto identity = filmgen::makeLookupImage(nullptr);
-    for (std::size_t i = 0; i < once.size(); i += 97) {
-      const double half = 0.5 * once[i] + 0.5 * identity[i];
-      EXPECT_NEAR(half, (once[i] + identity[i]) / 2.0, 1.0);
-    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -332,15 +333,37 @@ TEST(LibraryAuthorisation, FollowsTheFolderAccess) {
   EXPECT_EQ(Library::authorizationStatus(dir / "new" / "PhotoLibrary"), AuthorizationStatus::Authorized);
   testing_support::writeText(dir / "file", "a file where the folder should be");
   EXPECT_EQ(Library::authorizationStatus(dir / "file"), AuthorizationStatus::Denied);
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+
+  // A folder the user may not enter. Root enters every folder, so the check runs in a child
+  // process as an unprivileged user (nobody's id) when the tests run as root, as CI does;
+  // the way to the folder stays open to that user.
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::create_directories(dir / "locked");
   fs::permissions(dir / "locked", fs::perms::none);
-  std::promise<AuthorizationStatus> answer;
-  Library::requestAuthorization([&](AuthorizationStatus s) { answer.set_value(s); }, dir / "locked");
-  EXPECT_EQ(answer.get_future().get(), AuthorizationStatus::Denied);
-  std::string error;
-  EXPECT_FALSE(Library::open(dir / "locked", &error));
-  EXPECT_NE(error.find("not accessible"), std::string::npos);
+  enum Miss { kRequestNotDenied = 1, kOpened = 2, kNoReason = 4, kStillPrivileged = 8 };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(kStillPrivileged);
+    int misses = 0;
+    std::promise<AuthorizationStatus> answer;
+    Library::requestAuthorization([&](AuthorizationStatus s) { answer.set_value(s); }, dir / "locked");
+    if (answer.get_future().get() != AuthorizationStatus::Denied) misses |= kRequestNotDenied;
+    std::string error;
+    if (Library::open(dir / "locked", &error)) misses |= kOpened;
+    if (error.find("not accessible") == std::string::npos) misses |= kNoReason;
+    _exit(misses);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  const int misses = WEXITSTATUS(status);
+  EXPECT_FALSE(misses & kStillPrivileged) << "could not become an unprivileged user";
+  EXPECT_FALSE(misses & kRequestNotDenied) << "the request for a locked folder was not denied";
+  EXPECT_FALSE(misses & kOpened) << "a locked folder opened as a library";
+  EXPECT_FALSE(misses & kNoReason) << "no reason given for a locked folder";
   fs::permissions(dir / "locked", fs::perms::owner_all);
 }
 

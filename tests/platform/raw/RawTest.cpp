@@ -6,6 +6,7 @@
 #include "platform/image/Context.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/raw/RawDecoder.h"
+#include "tests/support/TestMedia.h"
 
 using namespace raw;
 
@@ -104,10 +105,9 @@ TEST(RawDecoder, UnreadableDataGivesNoDecoder) {
 }
 
 TEST(RawDecoder, ARealCanonRawFile) {
-  const char* media = std::getenv("ORVANE_TEST_MEDIA");
-  const std::filesystem::path file = media ? std::filesystem::path(media) / "IMG_5952.CR2" : std::filesystem::path();
-  if (!media || !std::filesystem::exists(file)) GTEST_SKIP() << "set ORVANE_TEST_MEDIA to the fetched test media";
-  const auto bytes = img::readFileBytes(file, nullptr);
+  const auto file = testing_support::testMedia("IMG_5952.CR2");
+  if (!file) GTEST_SKIP() << testing_support::missingTestMedia("IMG_5952.CR2");
+  const auto bytes = img::readFileBytes(*file, nullptr);
   ASSERT_TRUE(bytes);
   std::string error;
   const auto decoder = RawDecoderFilter::make(*bytes, &error);

@@ -13,6 +13,7 @@
 #include "platform/image/io/ImageWriter.h"
 #include "tests/platform/image/io/Fixtures.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestMedia.h"
 
 using namespace io_fixtures;
 using testing_support::TempDir;
@@ -402,8 +403,9 @@ TEST(ImageFiles, InputsTheFuzzerFound) {
 
 // Real photographs made by other people, when ORVANE_TEST_MEDIA names a folder holding them.
 TEST(ImageFiles, RealPhotosTurnUprightAsExpected) {
-  const char* dir = std::getenv("ORVANE_TEST_MEDIA");
-  if (!dir || !fs::exists(fs::path(dir) / "bug725582-testrotate.jpg")) GTEST_SKIP() << "no real media";
+  for (const char* file : {"bug725582-testrotate.jpg", "bug725582-testrotate.png", "IMG_20191224_234846.jpg", "park.heic"})
+    if (!testing_support::testMedia(file)) GTEST_SKIP() << testing_support::missingTestMedia(file);
+  const fs::path dir = std::getenv("ORVANE_TEST_MEDIA");
   const auto rotated = img::readImage(fs::path(dir) / "bug725582-testrotate.jpg");
   const auto expected = img::readImage(fs::path(dir) / "bug725582-testrotate.png");
   ASSERT_TRUE(rotated && expected);
