@@ -13,6 +13,7 @@
 #include "platform/image/io/ImageWriter.h"
 #include "platform/raw/RawDecoder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestMedia.h"
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -116,9 +117,9 @@ TEST(SavedLook, IsBroughtIntoTheUnitsOfAnOrdinaryPhoto) {
 // look leaves its colours as they are, and a warm one is as warm as the same look saved
 // on this photo in RAW units.
 TEST(SavedLook, IsBroughtIntoTheUnitsOfARawPhoto) {
-  const char* media = std::getenv("ORVANE_TEST_MEDIA");
-  const fs::path cr2 = media ? fs::path(media) / "IMG_5952.CR2" : fs::path();
-  if (cr2.empty() || !fs::exists(cr2)) GTEST_SKIP() << "no real RAW file (ORVANE_TEST_MEDIA)";
+  const auto raw = testing_support::testMedia("IMG_5952.CR2");
+  if (!raw) GTEST_SKIP() << testing_support::missingTestMedia("IMG_5952.CR2");
+  const fs::path cr2 = *raw;
   testing_support::TempDir dir;
   const QELToolContainer tools = shippedTools();
   const QELTool* warmth = toolNamed(&tools, "PRE-WARMTH");

@@ -24,6 +24,7 @@
 #include "platform/photos/ChangeRequest.h"
 #include "platform/photos/Importer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestMedia.h"
 
 using namespace orvane;
 namespace fs = std::filesystem;
@@ -287,13 +288,12 @@ TEST_F(PhotoExportTest, NewAssetsInEachFormatWithTheirQualityAndMetadata) {
 // Real photos keep every tag through an export in each format: maker notes, GPS and all,
 // but for the few the export sets by rule.
 TEST_F(PhotoExportTest, RealPhotosKeepEveryTagInEachFormat) {
-  const char* media = std::getenv("ORVANE_TEST_MEDIA");
   const std::vector<std::string> photos = {"IMG_20191224_234846.jpg", "sony-alpha-6000.jpg", "IMG_0001.JPG"};
   for (const std::string& name : photos)
-    if (!media || !fs::exists(fs::path(media) / name)) GTEST_SKIP() << "no real media (" << name << ")";
+    if (!testing_support::testMedia(name)) GTEST_SKIP() << testing_support::missingTestMedia(name);
   for (const std::string& name : photos) {
     const fs::path copy = home / name;  // the import takes the file in
-    fs::copy_file(fs::path(media) / name, copy);
+    fs::copy_file(*testing_support::testMedia(name), copy);
     const nlohmann::json original = allTags({copy})[0];
     open(copy);
     const std::map<std::string, nlohmann::json> set = {
@@ -335,9 +335,9 @@ std::set<int> appleEntries(const fs::path& file) {
 // An iPhone photo whose maker note holds entries 11, 51, 52 and 53: saved without those
 // four, with every other entry.
 TEST_F(PhotoExportTest, TheAppleMakerNoteLosesFourEntriesOnly) {
-  const char* media = std::getenv("ORVANE_TEST_MEDIA");
-  if (!media || !fs::exists(fs::path(media) / "IMG_0001.JPG")) GTEST_SKIP() << "no real media (IMG_0001.JPG)";
-  std::ifstream in(fs::path(media) / "IMG_0001.JPG", std::ios::binary);
+  const auto photo = testing_support::testMedia("IMG_0001.JPG");
+  if (!photo) GTEST_SKIP() << testing_support::missingTestMedia("IMG_0001.JPG");
+  std::ifstream in(*photo, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   // Its note's entries are 1-8, 12-16 and 20: renumbered in order, 12 becomes 11 and
   // 15, 16 and 20 become 51, 52 and 53.
