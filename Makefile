@@ -52,6 +52,7 @@ bench: build
 	@./build/release/bench/orvane-chain-bench
 	@bash bench/compare-tools.sh || true
 	@bash bench/compare-video.sh || true
+	@sh bench/compare-raw.sh || true
 
 # libFuzzer over the image readers for FUZZ_SECONDS (not part of `make test`). Crashing
 # inputs land in build/fuzz/crashes; each one found becomes a case of the image tests.
