@@ -21,6 +21,7 @@ PACKAGES=(
   libsqlite3-dev         # the photo library's index
   libssl-dev             # SHA-256 of imported files (OpenSSL's libcrypto), to recognise duplicates
   libraw-dev             # camera RAW decoding
+  liblensfun-dev liblensfun-data-v1  # lens corrections of RAW photos (distortion, vignetting, lateral CA)
   xdg-utils              # links into other applications through the desktop's URL handlers
   imagemagick time       # bench: ImageMagick's -hald-clut as a yardstick; peak memory of whole processes
   libgtest-dev libgmock-dev  # unit tests

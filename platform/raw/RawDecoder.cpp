@@ -7,6 +7,7 @@
 
 #include "platform/image/Context.h"
 #include "platform/image/Kernel.h"
+#include "platform/raw/RawLens.h"
 #include "platform/raw/RawNoise.h"
 #include "platform/raw/RawRendering.h"
 
@@ -48,7 +49,18 @@ img::Rect defaultCrop(const libraw_image_sizes_t& s, int width, int height) {
   return {double(x), double(y), double(w), double(h)};
 }
 
-std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error) {
+LensShot lensShot(const LibRaw& lr) {
+  const libraw_data_t& d = lr.imgdata;
+  LensShot shot;
+  shot.cameraMaker = d.idata.make;
+  shot.cameraModel = d.idata.model;
+  shot.lens = d.lens.Lens[0] ? d.lens.Lens : d.lens.makernotes.Lens;
+  shot.focalLength = d.other.focal_len;
+  shot.aperture = d.other.aperture;
+  return shot;
+}
+
+std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error, const DevelopOptions& options) {
   int rc = lr.unpack();
   if (rc == LIBRAW_SUCCESS) rc = lr.dcraw_process();
   libraw_processed_image_t* processed = rc == LIBRAW_SUCCESS ? lr.dcraw_make_mem_image(&rc) : nullptr;
@@ -79,17 +91,19 @@ std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error) {
   const float* m = colour.cam_mul[0] > 0 && colour.cam_mul[1] > 0 && colour.cam_mul[2] > 0 ? colour.cam_mul : colour.pre_mul;
   if (m[0] > 0 && m[1] > 0 && m[2] > 0) camera->asShot = {m[0] / m[1], 1.0, m[2] / m[1]};
   reduceNoise(camera->cameraRgb, noiseReductionForIso(camera->iso));
+  if (options.lensCorrections) camera->correctedLens = correctLens(camera->cameraRgb, lensShot(lr));
   return camera;
 }
 
 }  // namespace
 
-std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_t> data, std::string* error) {
+std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_t> data, std::string* error,
+                                                     const DevelopOptions& options) {
   auto lr = std::make_unique<LibRaw>();
   configure(*lr);
   const int rc = lr->open_buffer(const_cast<std::uint8_t*>(data.data()), data.size());
   if (rc != LIBRAW_SUCCESS) return fail(error, std::string("not a RAW file LibRaw can read: ") + libraw_strerror(rc)), nullptr;
-  return develop(*lr, error);
+  return develop(*lr, error, options);
 }
 
 std::shared_ptr<const CameraImage> decodeBayer(std::span<const std::uint8_t> samples, int width, int height,
@@ -100,7 +114,7 @@ std::shared_ptr<const CameraImage> decodeBayer(std::span<const std::uint8_t> sam
                                 ushort(height), 0, 0, 0, 0, 0, LIBRAW_OPENBAYER_RGGB, 0, 0, 0);
   if (rc != LIBRAW_SUCCESS) return fail(error, std::string("cannot read the mosaic: ") + libraw_strerror(rc)), nullptr;
   lr->imgdata.other.iso_speed = float(iso);
-  auto camera = develop(*lr, error);
+  auto camera = develop(*lr, error, {});
   if (!camera) return nullptr;
   // A synthetic camera whose native space is linear sRGB.
   camera->cameraFromXyz = {{{3.240970, -1.537383, -0.498611}, {-0.969244, 1.875968, 0.041555}, {0.055630, -0.203977, 1.056972}}};
@@ -123,8 +137,9 @@ RawDecoderFilter::RawDecoderFilter(std::shared_ptr<const CameraImage> camera)
   setValue("inputNeutralTint", asShot_.tint);
 }
 
-std::shared_ptr<RawDecoderFilter> RawDecoderFilter::make(std::span<const std::uint8_t> data, std::string* error) {
-  auto camera = decodeCameraImage(data, error);
+std::shared_ptr<RawDecoderFilter> RawDecoderFilter::make(std::span<const std::uint8_t> data, std::string* error,
+                                                        const DevelopOptions& options) {
+  auto camera = decodeCameraImage(data, error, options);
   return camera ? std::make_shared<RawDecoderFilter>(std::move(camera)) : nullptr;
 }
 

@@ -32,10 +32,16 @@ struct CameraImage {
   Matrix3 srgbFromCamera{};   // white-balanced camera RGB -> linear sRGB
   Multipliers asShot{1, 1, 1};
   double iso = 0;             // 0 when the file does not say
+  std::string correctedLens;  // the lens whose measured faults were corrected ("": none)
+};
+
+struct DevelopOptions {
+  bool lensCorrections = true;  // from the lensfun database, when it knows the camera and lens
 };
 
 // Nothing (and `error`) when the data is not a RAW file LibRaw can develop.
-std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_t> data, std::string* error);
+std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_t> data, std::string* error,
+                                                     const DevelopOptions& options = {});
 // For tests: a Bayer mosaic (RGGB, 16-bit little-endian samples) of a camera whose
 // native space is linear sRGB, taken at `iso`.
 std::shared_ptr<const CameraImage> decodeBayer(std::span<const std::uint8_t> samples, int width, int height,
@@ -48,7 +54,8 @@ class RawDecoderFilter final : public img::Filter {
  public:
   explicit RawDecoderFilter(std::shared_ptr<const CameraImage> camera);
   // The decoder for RAW file data; nothing (and `error`) when it cannot be developed.
-  static std::shared_ptr<RawDecoderFilter> make(std::span<const std::uint8_t> data, std::string* error = nullptr);
+  static std::shared_ptr<RawDecoderFilter> make(std::span<const std::uint8_t> data, std::string* error = nullptr,
+                                                const DevelopOptions& options = {});
 
   const CameraImage& camera() const { return *camera_; }
   // The camera's as-shot white balance as temperature and tint.

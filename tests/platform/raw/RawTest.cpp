@@ -9,6 +9,7 @@
 #include "platform/image/Context.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/raw/RawDecoder.h"
+#include "platform/raw/RawLens.h"
 #include "platform/raw/RawNoise.h"
 #include "platform/raw/RawRendering.h"
 
@@ -155,6 +156,7 @@ TEST(RawDecoder, ARealCanonRawFile) {
   EXPECT_EQ(w, 3504);
   EXPECT_EQ(h, 2336);
   EXPECT_EQ(decoder->camera().iso, 640);
+  EXPECT_NE(decoder->camera().correctedLens.find("18-55mm"), std::string::npos) << "the lens is in the lensfun database";
   EXPECT_GT(decoder->asShotNeutral().temperature, 2500);
   EXPECT_LT(decoder->asShotNeutral().temperature, 10000);
 
@@ -263,4 +265,35 @@ TEST(RawNoiseReduction, GrowsWithIsoAndKeepsEdges) {
   }
   EXPECT_LT(smoothness[1], 0.6 * smoothness[0]) << "ISO 3200 is smoothed more than ISO 100";
   EXPECT_GT(edge[1], 0.9 * edge[0]) << "the edge keeps its contrast";
+}
+
+// A picture whose red and green say where each pixel was: after the correction every
+// pixel shows where its light really came from.
+TEST(RawLensCorrection, StraightensAKnownLensAndLeavesAnUnknownOne) {
+  const int w = 600, h = 400;
+  auto positions = [&] {
+    img::Bitmap b = img::Bitmap::make(w, h, img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float* p = reinterpret_cast<float*>(b.row(y)) + 4 * x;
+        p[0] = float(x), p[1] = float(y), p[2] = 0.5f, p[3] = 1;
+      }
+    return b;
+  };
+  img::Bitmap unknown = positions();
+  EXPECT_EQ(correctLens(unknown, {"Canon", "Canon EOS 30D", "No Such Lens 12-34mm", 18, 8}), "");
+  EXPECT_EQ(pixel(unknown, 0, 0)[0], 0.0f) << "an unknown lens leaves the picture";
+
+  img::Bitmap corrected = positions();
+  const std::string lens = correctLens(corrected, {"Canon", "Canon EOS 30D", "EF-S 18-55mm f/3.5-5.6", 18, 8});
+  EXPECT_NE(lens.find("18-55mm"), std::string::npos) << lens;
+  const float* centre = pixel(corrected, w / 2, h / 2);
+  EXPECT_NEAR(centre[0], w / 2, 1.0f);
+  EXPECT_NEAR(centre[1], h / 2, 1.0f);
+  // The corners moved (distortion, and the enlargement that hides the empty edges), but
+  // they still come from inside the picture.
+  const float* corner = pixel(corrected, 0, 0);
+  EXPECT_GT(std::hypot(corner[0], corner[1]), 2.0f);
+  EXPECT_LT(corner[0], w / 4);
+  EXPECT_LT(corner[1], h / 4);
 }
