@@ -179,7 +179,7 @@ img::Image RawDecoderFilter::makeOutputImage() const {
                                      const float camera[3] = {std::max(p[0], 0.0f), std::max(p[1], 0.0f),
                                                               std::max(p[2], 0.0f)};
                                      float balanced[3];
-                                     reconstructHighlights(camera, multipliers.data(), balanced);
+                                     balanceAndReconstruct(camera, multipliers.data(), balanced);
                                      for (int c = 0; c < 3; ++c)
                                        out[c] = tone(exposureAndBias(k[std::size_t(3 * c)] * balanced[0] +
                                                                          k[std::size_t(3 * c + 1)] * balanced[1] +

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace raw {
@@ -14,65 +15,98 @@ namespace {
 constexpr int kBandRows = 64;
 constexpr float kClipped = 0.999f;
 
-// A plane of floats over a band of rows.
+// A plane of floats over a band of rows, in memory of the band's workspace.
 struct Plane {
   int width = 0, height = 0;
-  std::vector<float> v;
-  Plane(int w, int h) : width(w), height(h), v(std::size_t(w) * std::size_t(h)) {}
+  std::span<float> v;
   float* row(int y) { return v.data() + std::size_t(y) * std::size_t(width); }
   const float* row(int y) const { return v.data() + std::size_t(y) * std::size_t(width); }
+  float at(int x, int y) const { return v[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
-// The mean over the (2r+1)² window, the window cut at the plane's edges.
+// The planes of one band, kept by each thread from band to band: the bands are alike,
+// so after the first one no memory is asked for (fresh memory costs more than the
+// filtering here).
+class Workspace {
+ public:
+  void reset() { next_ = 0; }
+  Plane plane(int w, int h) {
+    if (next_ == buffers_.size()) buffers_.emplace_back();
+    std::vector<float>& buffer = buffers_[next_++];
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    if (buffer.size() < n) buffer.resize(n);
+    return {w, h, std::span<float>(buffer.data(), n)};
+  }
+
+ private:
+  std::vector<std::vector<float>> buffers_;
+  std::size_t next_ = 0;
+};
+
+thread_local Workspace workspace;
+
+// The mean over the (2r+1)² window, the window cut at the plane's edges: running sums
+// across, then down.
 Plane boxMean(const Plane& in, int r) {
   const int w = in.width, h = in.height;
-  Plane across(w, h), out(w, h);
+  Plane across = workspace.plane(w, h), out = workspace.plane(w, h);
+  std::vector<float> inverse(std::size_t(std::max(w, h)));
+  for (int x = 0; x < w; ++x) inverse[std::size_t(x)] = 1.0f / float(std::min(x + r, w - 1) - std::max(x - r, 0) + 1);
   for (int y = 0; y < h; ++y) {
     const float* s = in.row(y);
     float* d = across.row(y);
-    double sum = 0;
+    float sum = 0;
     for (int x = 0; x < std::min(r, w); ++x) sum += s[x];
     for (int x = 0; x < w; ++x) {
       if (x + r < w) sum += s[x + r];
       if (x - r - 1 >= 0) sum -= s[x - r - 1];
-      d[x] = float(sum / (std::min(x + r, w - 1) - std::max(x - r, 0) + 1));
+      d[x] = sum * inverse[std::size_t(x)];
     }
   }
-  std::vector<double> sum(std::size_t(w), 0.0);
-  for (int y = 0; y < std::min(r, h); ++y)
-    for (int x = 0; x < w; ++x) sum[std::size_t(x)] += across.row(y)[x];
+  std::vector<float> sum(std::size_t(w), 0.0f);
+  for (int y = 0; y < std::min(r, h); ++y) {
+    const float* s = across.row(y);
+    for (int x = 0; x < w; ++x) sum[std::size_t(x)] += s[x];
+  }
   for (int y = 0; y < h; ++y) {
-    if (y + r < h)
-      for (int x = 0; x < w; ++x) sum[std::size_t(x)] += across.row(y + r)[x];
-    if (y - r - 1 >= 0)
-      for (int x = 0; x < w; ++x) sum[std::size_t(x)] -= across.row(y - r - 1)[x];
-    const float n = float(std::min(y + r, h - 1) - std::max(y - r, 0) + 1);
+    if (y + r < h) {
+      const float* s = across.row(y + r);
+      for (int x = 0; x < w; ++x) sum[std::size_t(x)] += s[x];
+    }
+    if (y - r - 1 >= 0) {
+      const float* s = across.row(y - r - 1);
+      for (int x = 0; x < w; ++x) sum[std::size_t(x)] -= s[x];
+    }
+    const float n = 1.0f / float(std::min(y + r, h - 1) - std::max(y - r, 0) + 1);
     float* d = out.row(y);
-    for (int x = 0; x < w; ++x) d[x] = float(sum[std::size_t(x)]) / n;
+    for (int x = 0; x < w; ++x) d[x] = sum[std::size_t(x)] * n;
   }
   return out;
 }
 
 Plane product(const Plane& a, const Plane& b) {
-  Plane out(a.width, a.height);
+  Plane out = workspace.plane(a.width, a.height);
   for (std::size_t i = 0; i < out.v.size(); ++i) out.v[i] = a.v[i] * b.v[i];
   return out;
 }
 
 // He, Sun and Tang's guided filter: within every window p is modelled as a·guide + b,
 // with a shrunk towards 0 (plain averaging) where the guide varies less than `eps`.
-Plane guided(const Plane& guide, const Plane& meanGuide, const Plane& guideVariance, const Plane& p, int r, float eps) {
+// Gives the window means of a and b, which make the output as meanA·guide + meanB.
+struct Coefficients {
+  Plane a, b;
+};
+
+Coefficients guided(const Plane& guide, const Plane& meanGuide, const Plane& guideVariance, const Plane& p, int r,
+                    float eps) {
   const Plane meanP = boxMean(p, r);
   const Plane meanGP = boxMean(product(guide, p), r);
-  Plane a(p.width, p.height), b(p.width, p.height);
+  Plane a = workspace.plane(p.width, p.height), b = workspace.plane(p.width, p.height);
   for (std::size_t i = 0; i < a.v.size(); ++i) {
     a.v[i] = (meanGP.v[i] - meanGuide.v[i] * meanP.v[i]) / (guideVariance.v[i] + eps);
     b.v[i] = meanP.v[i] - a.v[i] * meanGuide.v[i];
   }
-  const Plane meanA = boxMean(a, r), meanB = boxMean(b, r);
-  Plane out(p.width, p.height);
-  for (std::size_t i = 0; i < out.v.size(); ++i) out.v[i] = meanA.v[i] * guide.v[i] + meanB.v[i];
-  return out;
+  return {boxMean(a, r), boxMean(b, r)};
 }
 
 struct GuideStatistics {
@@ -86,12 +120,44 @@ GuideStatistics statistics(const Plane& guide, int r) {
   return s;
 }
 
-// Rows [top, bottom) of `out` from the rows of `in` around them.
+// The plane at half size, each pixel the mean of its 2 x 2 block.
+Plane halved(const Plane& in) {
+  Plane out = workspace.plane((in.width + 1) / 2, (in.height + 1) / 2);
+  for (int y = 0; y < out.height; ++y) {
+    const float* top = in.row(2 * y);
+    const float* bottom = in.row(std::min(2 * y + 1, in.height - 1));
+    float* d = out.row(y);
+    for (int x = 0; x < out.width; ++x) {
+      const int x1 = std::min(2 * x + 1, in.width - 1);
+      d[x] = 0.25f * (top[2 * x] + top[x1] + bottom[2 * x] + bottom[x1]);
+    }
+  }
+  return out;
+}
+
+// A half-size plane at full-size pixel (x, y), bilinear.
+float enlargedAt(const Plane& half, int x, int y) {
+  const float hx = std::clamp((float(x) + 0.5f) / 2 - 0.5f, 0.0f, float(half.width - 1));
+  const float hy = std::clamp((float(y) + 0.5f) / 2 - 0.5f, 0.0f, float(half.height - 1));
+  const int x0 = std::min(int(hx), std::max(half.width - 2, 0)), y0 = std::min(int(hy), std::max(half.height - 2, 0));
+  const int x1 = std::min(x0 + 1, half.width - 1), y1 = std::min(y0 + 1, half.height - 1);
+  const float fx = hx - float(x0), fy = hy - float(y0);
+  const float top = half.at(x0, y0) + fx * (half.at(x1, y0) - half.at(x0, y0));
+  const float bottom = half.at(x0, y1) + fx * (half.at(x1, y1) - half.at(x0, y1));
+  return top + fy * (bottom - top);
+}
+
+// Rows [top, bottom) of `out` from the rows of `in` around them. The colour differences
+// are filtered at half size (they are smooth, and it is four times less work), their
+// coefficients enlarged and applied to the full-size luma, so edges stay as sharp as the
+// luma's (He and Sun's fast guided filter).
 void reduceBand(const img::Bitmap& in, img::Bitmap& out, int top, int bottom, const NoiseReduction& amount) {
-  const int halo = 2 * std::max(amount.lumaRadius, amount.colourRadius);
+  const int halfRadius = std::max(1, amount.colourRadius / 2);
+  const int halo = 2 * std::max(amount.lumaRadius, 2 * halfRadius + 2);  // even: the 2 x 2 blocks stay aligned
   const int first = std::max(0, top - halo), last = std::min(in.height(), bottom + halo);
   const int w = in.width(), h = last - first;
-  Plane luma(w, h), red(w, h), blue(w, h);
+  workspace.reset();
+  Plane luma = workspace.plane(w, h), red = workspace.plane(w, h), blue = workspace.plane(w, h);
   for (int y = 0; y < h; ++y) {
     const float* p = reinterpret_cast<const float*>(in.row(first + y));
     float *l = luma.row(y), *cr = red.row(y), *cb = blue.row(y);
@@ -103,18 +169,22 @@ void reduceBand(const img::Bitmap& in, img::Bitmap& out, int top, int bottom, co
   }
   const float noise2 = amount.noise * amount.noise;
   const GuideStatistics small = statistics(luma, amount.lumaRadius);
-  const Plane smoothLuma = guided(luma, small.mean, small.variance, luma, amount.lumaRadius, 2.25f * noise2);
-  const GuideStatistics wide = statistics(luma, amount.colourRadius);
-  const Plane smoothRed = guided(luma, wide.mean, wide.variance, red, amount.colourRadius, 4 * noise2);
-  const Plane smoothBlue = guided(luma, wide.mean, wide.variance, blue, amount.colourRadius, 4 * noise2);
+  const Coefficients smoothLuma = guided(luma, small.mean, small.variance, luma, amount.lumaRadius, 2.25f * noise2);
+  // At half size the noise of a 2 x 2 mean is half as large.
+  const Plane halfLuma = halved(luma);
+  const GuideStatistics wide = statistics(halfLuma, halfRadius);
+  const Coefficients smoothRed = guided(halfLuma, wide.mean, wide.variance, halved(red), halfRadius, noise2);
+  const Coefficients smoothBlue = guided(halfLuma, wide.mean, wide.variance, halved(blue), halfRadius, noise2);
   for (int y = top; y < bottom; ++y) {
     const int i = y - first;
     const float* p = reinterpret_cast<const float*>(in.row(y));
     float* d = reinterpret_cast<float*>(out.row(y));
-    const float *l = smoothLuma.row(i), *cr = smoothRed.row(i), *cb = smoothBlue.row(i);
+    const float *l = luma.row(i), *la = smoothLuma.a.row(i), *lb = smoothLuma.b.row(i);
     for (int x = 0; x < w; ++x, p += 4, d += 4) {
-      const float g = l[x] - (cr[x] + cb[x]) / 4;
-      const float rgb[3] = {g + cr[x], g, g + cb[x]};
+      const float cr = enlargedAt(smoothRed.a, x, i) * l[x] + enlargedAt(smoothRed.b, x, i);
+      const float cb = enlargedAt(smoothBlue.a, x, i) * l[x] + enlargedAt(smoothBlue.b, x, i);
+      const float g = la[x] * l[x] + lb[x] - (cr + cb) / 4;
+      const float rgb[3] = {g + cr, g, g + cb};
       for (int c = 0; c < 3; ++c) d[c] = p[c] >= kClipped ? p[c] : std::max(rgb[c], 0.0f) * std::max(rgb[c], 0.0f);
       d[3] = p[3];
     }

@@ -6,9 +6,6 @@
 namespace raw {
 namespace {
 
-// Where a channel starts to count as clipped, and where it wholly is.
-constexpr float kClipStart = 0.90f, kClipFull = 0.98f;
-
 // The curve's points: stops below the clip (log2 of the scene light) and the display
 // value, sRGB-encoded. Between them a monotone cubic; below the first the display light
 // falls in proportion to the scene light.

@@ -16,6 +16,16 @@ namespace raw {
 // channel, which makes a wholly clipped pixel neutral and a partly clipped one no less
 // bright than its unclipped channels, never tinted away from them.
 void reconstructHighlights(const float camera[3], const float multipliers[3], float balanced[3]);
+// Where a channel starts to count as clipped, and where it wholly is.
+inline constexpr float kClipStart = 0.90f, kClipFull = 0.98f;
+// The same, quick for the pixels that have no channel near the clip (nearly all).
+inline void balanceAndReconstruct(const float camera[3], const float multipliers[3], float balanced[3]) {
+  if (camera[0] < kClipStart && camera[1] < kClipStart && camera[2] < kClipStart) {
+    for (int c = 0; c < 3; ++c) balanced[c] = camera[c] * multipliers[c];
+    return;
+  }
+  reconstructHighlights(camera, multipliers, balanced);
+}
 
 // The base tone curve from scene light (linear sRGB, 1 = the clip of the white-balanced
 // data) to display light (linear, 0 to 1); at and above the clip it is 1.
