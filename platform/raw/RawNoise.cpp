@@ -1,6 +1,7 @@
 #include "platform/raw/RawNoise.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -24,9 +25,9 @@ struct Plane {
   float at(int x, int y) const { return v[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
-// The planes of one band, kept by each thread from band to band: the bands are alike,
-// so after the first one no memory is asked for (fresh memory costs more than the
-// filtering here).
+// The planes of one band, kept by each thread from band to band of one picture: the
+// bands are alike, so after the first one no memory is asked for (fresh memory costs
+// more than the filtering here).
 class Workspace {
  public:
   void reset() { next_ = 0; }
@@ -43,13 +44,14 @@ class Workspace {
   std::size_t next_ = 0;
 };
 
-thread_local Workspace workspace;
+// The workspace of the band the thread is working on.
+thread_local Workspace* workspace = nullptr;
 
 // The mean over the (2r+1)² window, the window cut at the plane's edges: running sums
 // across, then down.
 Plane boxMean(const Plane& in, int r) {
   const int w = in.width, h = in.height;
-  Plane across = workspace.plane(w, h), out = workspace.plane(w, h);
+  Plane across = workspace->plane(w, h), out = workspace->plane(w, h);
   std::vector<float> inverse(std::size_t(std::max(w, h)));
   for (int x = 0; x < w; ++x) inverse[std::size_t(x)] = 1.0f / float(std::min(x + r, w - 1) - std::max(x - r, 0) + 1);
   for (int y = 0; y < h; ++y) {
@@ -85,7 +87,7 @@ Plane boxMean(const Plane& in, int r) {
 }
 
 Plane product(const Plane& a, const Plane& b) {
-  Plane out = workspace.plane(a.width, a.height);
+  Plane out = workspace->plane(a.width, a.height);
   for (std::size_t i = 0; i < out.v.size(); ++i) out.v[i] = a.v[i] * b.v[i];
   return out;
 }
@@ -101,7 +103,7 @@ Coefficients guided(const Plane& guide, const Plane& meanGuide, const Plane& gui
                     float eps) {
   const Plane meanP = boxMean(p, r);
   const Plane meanGP = boxMean(product(guide, p), r);
-  Plane a = workspace.plane(p.width, p.height), b = workspace.plane(p.width, p.height);
+  Plane a = workspace->plane(p.width, p.height), b = workspace->plane(p.width, p.height);
   for (std::size_t i = 0; i < a.v.size(); ++i) {
     a.v[i] = (meanGP.v[i] - meanGuide.v[i] * meanP.v[i]) / (guideVariance.v[i] + eps);
     b.v[i] = meanP.v[i] - a.v[i] * meanGuide.v[i];
@@ -122,7 +124,7 @@ GuideStatistics statistics(const Plane& guide, int r) {
 
 // The plane at half size, each pixel the mean of its 2 x 2 block.
 Plane halved(const Plane& in) {
-  Plane out = workspace.plane((in.width + 1) / 2, (in.height + 1) / 2);
+  Plane out = workspace->plane((in.width + 1) / 2, (in.height + 1) / 2);
   for (int y = 0; y < out.height; ++y) {
     const float* top = in.row(2 * y);
     const float* bottom = in.row(std::min(2 * y + 1, in.height - 1));
@@ -156,8 +158,8 @@ void reduceBand(const img::Bitmap& in, img::Bitmap& out, int top, int bottom, co
   const int halo = 2 * std::max(amount.lumaRadius, 2 * halfRadius + 2);  // even: the 2 x 2 blocks stay aligned
   const int first = std::max(0, top - halo), last = std::min(in.height(), bottom + halo);
   const int w = in.width(), h = last - first;
-  workspace.reset();
-  Plane luma = workspace.plane(w, h), red = workspace.plane(w, h), blue = workspace.plane(w, h);
+  workspace->reset();
+  Plane luma = workspace->plane(w, h), red = workspace->plane(w, h), blue = workspace->plane(w, h);
   for (int y = 0; y < h; ++y) {
     const float* p = reinterpret_cast<const float*>(in.row(first + y));
     float *l = luma.row(y), *cr = red.row(y), *cb = blue.row(y);
@@ -211,9 +213,12 @@ void reduceNoise(img::Bitmap& cameraRgb, const NoiseReduction& amount) {
                                                   cameraRgb.colorSpace());
   if (out.empty()) return;
   const int bands = (cameraRgb.height() + kBandRows - 1) / kBandRows;
+  tbb::enumerable_thread_specific<Workspace> workspaces;  // freed when the picture is done
   tbb::parallel_for(tbb::blocked_range<int>(0, bands), [&](const tbb::blocked_range<int>& range) {
+    workspace = &workspaces.local();
     for (int band = range.begin(); band < range.end(); ++band)
       reduceBand(cameraRgb, out, band * kBandRows, std::min(cameraRgb.height(), (band + 1) * kBandRows), amount);
+    workspace = nullptr;
   });
   cameraRgb = out;
 }
