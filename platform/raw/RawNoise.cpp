@@ -137,16 +137,30 @@ Plane halved(const Plane& in) {
   return out;
 }
 
-// A half-size plane at full-size pixel (x, y), bilinear.
-float enlargedAt(const Plane& half, int x, int y) {
-  const float hx = std::clamp((float(x) + 0.5f) / 2 - 0.5f, 0.0f, float(half.width - 1));
-  const float hy = std::clamp((float(y) + 0.5f) / 2 - 0.5f, 0.0f, float(half.height - 1));
-  const int x0 = std::min(int(hx), std::max(half.width - 2, 0)), y0 = std::min(int(hy), std::max(half.height - 2, 0));
-  const int x1 = std::min(x0 + 1, half.width - 1), y1 = std::min(y0 + 1, half.height - 1);
-  const float fx = hx - float(x0), fy = hy - float(y0);
-  const float top = half.at(x0, y0) + fx * (half.at(x1, y0) - half.at(x0, y0));
-  const float bottom = half.at(x0, y1) + fx * (half.at(x1, y1) - half.at(x0, y1));
-  return top + fy * (bottom - top);
+// Where full-size pixel i falls between two half-size ones (bilinear enlargement).
+struct Tap {
+  int first = 0, second = 0;
+  float weight = 0;  // of the second
+};
+
+std::vector<Tap> enlargementTaps(int full, int half) {
+  std::vector<Tap> taps(std::size_t(full > 0 ? full : 0));
+  for (int i = 0; i < full; ++i) {
+    const float at = std::clamp((float(i) + 0.5f) / 2 - 0.5f, 0.0f, float(half - 1));
+    Tap& t = taps[std::size_t(i)];
+    t.first = std::min(int(at), std::max(half - 2, 0));
+    t.second = std::min(t.first + 1, half - 1);
+    t.weight = at - float(t.first);
+  }
+  return taps;
+}
+
+float enlargedAt(const Plane& half, const Tap& across, const Tap& down) {
+  const float* top = half.row(down.first);
+  const float* bottom = half.row(down.second);
+  const float upper = top[across.first] + across.weight * (top[across.second] - top[across.first]);
+  const float lower = bottom[across.first] + across.weight * (bottom[across.second] - bottom[across.first]);
+  return upper + down.weight * (lower - upper);
 }
 
 // Rows [top, bottom) of `out` from the rows of `in` around them. The colour differences
@@ -177,14 +191,17 @@ void reduceBand(const img::Bitmap& in, img::Bitmap& out, int top, int bottom, co
   const GuideStatistics wide = statistics(halfLuma, halfRadius);
   const Coefficients smoothRed = guided(halfLuma, wide.mean, wide.variance, halved(red), halfRadius, noise2);
   const Coefficients smoothBlue = guided(halfLuma, wide.mean, wide.variance, halved(blue), halfRadius, noise2);
+  const std::vector<Tap> across = enlargementTaps(w, halfLuma.width), down = enlargementTaps(h, halfLuma.height);
   for (int y = top; y < bottom; ++y) {
     const int i = y - first;
     const float* p = reinterpret_cast<const float*>(in.row(y));
     float* d = reinterpret_cast<float*>(out.row(y));
     const float *l = luma.row(i), *la = smoothLuma.a.row(i), *lb = smoothLuma.b.row(i);
+    const Tap& row = down[std::size_t(i)];
     for (int x = 0; x < w; ++x, p += 4, d += 4) {
-      const float cr = enlargedAt(smoothRed.a, x, i) * l[x] + enlargedAt(smoothRed.b, x, i);
-      const float cb = enlargedAt(smoothBlue.a, x, i) * l[x] + enlargedAt(smoothBlue.b, x, i);
+      const Tap& column = across[std::size_t(x)];
+      const float cr = enlargedAt(smoothRed.a, column, row) * l[x] + enlargedAt(smoothRed.b, column, row);
+      const float cb = enlargedAt(smoothBlue.a, column, row) * l[x] + enlargedAt(smoothBlue.b, column, row);
       const float g = la[x] * l[x] + lb[x] - (cr + cb) / 4;
       const float rgb[3] = {g + cr, g, g + cb};
       for (int c = 0; c < 3; ++c) d[c] = p[c] >= kClipped ? p[c] : std::max(rgb[c], 0.0f) * std::max(rgb[c], 0.0f);
