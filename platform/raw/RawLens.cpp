@@ -69,15 +69,20 @@ std::string correctLens(img::Bitmap& cameraRgb, const LensShot& shot) {
     img::Bitmap out = img::Bitmap::makeForOverwrite(w, h, cameraRgb.format(), cameraRgb.colorSpace());
     if (out.empty()) return {};
     const img::Bitmap source = cameraRgb;
+    // Without colour fringes to correct the three channels move alike: one position per
+    // pixel instead of one per channel.
+    const bool fringes = done & LF_MODIFY_TCA;
     tbb::parallel_for(tbb::blocked_range<int>(0, h), [&](const tbb::blocked_range<int>& rows) {
-      std::vector<float> where(std::size_t(w) * 6);
+      std::vector<float> where(std::size_t(w) * (fringes ? 6 : 2));
       for (int y = rows.begin(); y < rows.end(); ++y) {
         float* d = reinterpret_cast<float*>(out.row(y));
-        const bool moved = modifier.ApplySubpixelGeometryDistortion(0, float(y), w, 1, where.data());
+        const bool moved = fringes ? modifier.ApplySubpixelGeometryDistortion(0, float(y), w, 1, where.data())
+                                   : modifier.ApplyGeometryDistortion(0, float(y), w, 1, where.data());
         for (int x = 0; x < w; ++x, d += 4) {
-          for (int c = 0; c < 3; ++c)
-            d[c] = moved ? sample(source, where[std::size_t(6 * x + 2 * c)], where[std::size_t(6 * x + 2 * c + 1)], c)
-                         : reinterpret_cast<const float*>(source.row(y))[4 * x + c];
+          for (int c = 0; c < 3; ++c) {
+            const std::size_t at = fringes ? std::size_t(6 * x + 2 * c) : std::size_t(2 * x);
+            d[c] = moved ? sample(source, where[at], where[at + 1], c) : reinterpret_cast<const float*>(source.row(y))[4 * x + c];
+          }
           d[3] = 1.0f;
         }
       }
