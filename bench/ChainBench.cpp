@@ -97,10 +97,56 @@ static void BM_RawPreviewAfterFirstDevelopment(benchmark::State& run) {
   }
 }
 
+// Opening a RAW photo: reading and developing the file once (unpacking, demosaicing,
+// noise reduction), the session's source picture at full size, and the first preview.
+static void BM_RawOpenToFirstPreview(benchmark::State& run) {
+  const char* media = std::getenv("ORVANE_TEST_MEDIA");
+  const std::filesystem::path file = std::filesystem::path(media ? media : "build/test-media") / "IMG_5952.CR2";
+  for (auto _ : run) {
+    std::string error;
+    const auto bytes = img::readFileBytes(file, &error);
+    auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &error) : nullptr;
+    if (!decoder) {
+      run.SkipWithError(("no RAW file (scripts/fetch-test-media.sh): " + error).c_str());
+      return;
+    }
+    Session s(img::Bitmap::make(1, 1, img::PixelFormat::RGBA8), false);
+    s.state.isRAWMode = true;
+    s.state.makeContext(true);
+    s.state.rawFilter = decoder;
+    s.state.unprocessedImageLarge = orvane::HelperManager::getUIImageForRaw(s.state);
+    orvane::preparePhoneViewport(s.state, s.state.unprocessedImageLarge, {390, 844, 3, 3, device::Idiom::Phone}, 5);
+    s.render(true);
+  }
+}
+// A full-resolution RAW development through the chain with the typical look, as an
+// export of an open RAW photo runs it (the file already developed once).
+static void BM_RawFullResTypicalLook(benchmark::State& run) {
+  const char* media = std::getenv("ORVANE_TEST_MEDIA");
+  const std::filesystem::path file = std::filesystem::path(media ? media : "build/test-media") / "IMG_5952.CR2";
+  std::string error;
+  const auto bytes = img::readFileBytes(file, &error);
+  auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &error) : nullptr;
+  if (!decoder) {
+    run.SkipWithError(("no RAW file (scripts/fetch-test-media.sh): " + error).c_str());
+    return;
+  }
+  Session s(img::Bitmap::make(1, 1, img::PixelFormat::RGBA8), true);
+  s.state.isRAWMode = true;
+  s.state.makeContext(true);
+  s.state.rawFilter = decoder;
+  s.state.unprocessedImageLarge = orvane::HelperManager::getUIImageForRaw(s.state);
+  orvane::preparePhoneViewport(s.state, s.state.unprocessedImageLarge, {390, 844, 3, 3, device::Idiom::Phone}, 5);
+  s.state.currentLookupName = "neg_kiteday100.png";
+  for (auto _ : run) s.render(false);
+}
+
 BENCHMARK(BM_PreviewTypicalLook12MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FullResFilmOnly24MP)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullResTypicalLook24MP)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawPreviewAfterFirstDevelopment)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RawOpenToFirstPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawFullResTypicalLook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   return bench_support::runWithTargets(

@@ -23,6 +23,8 @@ run orvane-stages-bench "$BENCH/orvane-stages-bench"
 run orvane-chain-bench "$BENCH/orvane-chain-bench"
 run compare-tools.sh bash "$ROOT/bench/compare-tools.sh"
 run compare-video.sh bash "$ROOT/bench/compare-video.sh"
+run compare-raw.sh sh "$ROOT/bench/compare-raw.sh"
+run sync-server-bench.sh bash "$ROOT/bench/sync-server-bench.sh" "$ROOT/build/release"
 
 echo
 if [ ${#missed[@]} -eq 0 ]; then

@@ -30,6 +30,7 @@ PACKAGES=(
   postgresql             # the sync server tests and benchmark start a PostgreSQL cluster of their own
   wrk                    # bench/sync-server-bench.sh: HTTP load on the sync server
   curl openssl           # sync server tests and bench: HTTPS requests, a self-signed certificate
+  liblensfun-dev liblensfun-data-v1  # lens corrections of RAW photos (distortion, vignetting, lateral CA)
   xdg-utils              # links into other applications through the desktop's URL handlers
   imagemagick time       # bench: ImageMagick's -hald-clut as a yardstick; peak memory of whole processes
   libgtest-dev libgmock-dev  # unit tests

@@ -179,7 +179,7 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
   } else if (rawInput) {
     // RAW: the decoder develops the picture for every render (linear light, float).
     const auto bytes = img::readFileBytes(request.input, &error);
-    auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &error) : nullptr;
+    auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &error, {request.lensCorrections}) : nullptr;
     if (!decoder) {
       err << "orvane-cli: " << request.input.string() << ": " << error << "\n";
       return 1;

@@ -23,6 +23,7 @@ struct RenderRequest {
   std::filesystem::path look;      // a saved look (QELPreset JSON)
   bool preview = false;            // render the viewport copy instead of the full picture
   bool dateStamp = false;
+  bool lensCorrections = true;     // RAW photos: the lensfun corrections of the camera's lens
   double quality = 0.95;           // JPEG
   bool video = false;              // open the input as a movie
 };

@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
   render->add_option("--look", renderRequest.look, "A saved look (a preset JSON file)");
   render->add_flag("--preview", renderRequest.preview, "Render the viewport copy instead of the full picture");
   render->add_flag("--date-stamp", renderRequest.dateStamp, "Imprint the date stamp");
+  render->add_flag("!--no-lens-corrections", renderRequest.lensCorrections,
+                   "RAW photos: leave the lens's distortion, vignetting and colour fringes as shot");
   render->add_option("--quality", renderRequest.quality, "JPEG quality, 0 to 1")->check(CLI::Range(0.0, 1.0));
 
   auto* films = app.add_subcommand("films", "List the film catalogue");
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
   exportCommand->add_option("--set", exportRequest.look.sets, "A slider position, e.g. GRAIN=40 (repeatable)");
   exportCommand->add_option("--look", exportRequest.look.look, "A saved look (a preset JSON file)");
   exportCommand->add_flag("--date-stamp", exportRequest.look.dateStamp, "Imprint the date stamp");
+  exportCommand->add_flag("!--no-lens-corrections", exportRequest.look.lensCorrections,
+                          "RAW photos: leave the lens's distortion, vignetting and colour fringes as shot");
   exportCommand->add_option("--format", exportRequest.format, "80, 95, 100 (JPEG), 200 (TIFF), 250 (PNG); default: the saved choice");
   exportCommand->add_flag("--update", exportRequest.update, "Save as new content of the original asset");
   exportCommand->add_option("--library", exportRequest.library, "The photo library folder");

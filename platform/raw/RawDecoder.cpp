@@ -7,6 +7,9 @@
 
 #include "platform/image/Context.h"
 #include "platform/image/Kernel.h"
+#include "platform/raw/RawLens.h"
+#include "platform/raw/RawNoise.h"
+#include "platform/raw/RawRendering.h"
 
 namespace raw {
 namespace {
@@ -31,7 +34,33 @@ void configure(LibRaw& lr) {
   p.half_size = 0;
 }
 
-std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error) {
+// The camera's default crop (the area its own JPEG shows, inside the sensor's margin of
+// partly covered pixels) in the developed image, which LibRaw has turned upright; the
+// whole image when the file gives no crop or one that does not fit.
+img::Rect defaultCrop(const libraw_image_sizes_t& s, int width, int height) {
+  const img::Rect whole{0, 0, double(width), double(height)};
+  const libraw_raw_inset_crop_t& c = s.raw_inset_crop;
+  int x = int(c.cleft) - int(s.left_margin), y = int(c.ctop) - int(s.top_margin), w = c.cwidth, h = c.cheight;
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > s.width || y + h > s.height) return whole;
+  if (s.flip & 1) x = s.width - x - w;
+  if (s.flip & 2) y = s.height - y - h;
+  if (s.flip & 4) std::swap(x, y), std::swap(w, h);
+  if (x + w > width || y + h > height) return whole;
+  return {double(x), double(y), double(w), double(h)};
+}
+
+LensShot lensShot(const LibRaw& lr) {
+  const libraw_data_t& d = lr.imgdata;
+  LensShot shot;
+  shot.cameraMaker = d.idata.make;
+  shot.cameraModel = d.idata.model;
+  shot.lens = d.lens.Lens[0] ? d.lens.Lens : d.lens.makernotes.Lens;
+  shot.focalLength = d.other.focal_len;
+  shot.aperture = d.other.aperture;
+  return shot;
+}
+
+std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error, const DevelopOptions& options) {
   int rc = lr.unpack();
   if (rc == LIBRAW_SUCCESS) rc = lr.dcraw_process();
   libraw_processed_image_t* processed = rc == LIBRAW_SUCCESS ? lr.dcraw_make_mem_image(&rc) : nullptr;
@@ -40,16 +69,19 @@ std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error) {
   if (image->type != LIBRAW_IMAGE_BITMAP || image->colors != 3 || image->bits != 16)
     return fail(error, "unexpected developed RAW layout"), nullptr;
 
+  const img::Rect crop = defaultCrop(lr.imgdata.sizes, image->width, image->height);
+  const int width = int(crop.width), height = int(crop.height);
   auto camera = std::make_shared<CameraImage>();
-  camera->cameraRgb = img::Bitmap::make(image->width, image->height, img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
+  camera->cameraRgb = img::Bitmap::make(width, height, img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
   if (camera->cameraRgb.empty()) return fail(error, "cannot allocate the RAW picture"), nullptr;
   const auto* samples = reinterpret_cast<const std::uint16_t*>(image->data);
-  for (int y = 0; y < image->height; ++y) {
+  for (int y = 0; y < height; ++y) {
     float* row = reinterpret_cast<float*>(camera->cameraRgb.row(y));
-    const std::uint16_t* s = samples + std::size_t(y) * image->width * 3;
-    for (int x = 0; x < image->width; ++x, s += 3, row += 4)
+    const std::uint16_t* s = samples + (std::size_t(y + int(crop.y)) * image->width + std::size_t(crop.x)) * 3;
+    for (int x = 0; x < width; ++x, s += 3, row += 4)
       row[0] = s[0] / 65535.0f, row[1] = s[1] / 65535.0f, row[2] = s[2] / 65535.0f, row[3] = 1.0f;
   }
+  camera->iso = lr.imgdata.other.iso_speed;
   const auto& colour = lr.imgdata.color;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {
@@ -58,27 +90,31 @@ std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error) {
     }
   const float* m = colour.cam_mul[0] > 0 && colour.cam_mul[1] > 0 && colour.cam_mul[2] > 0 ? colour.cam_mul : colour.pre_mul;
   if (m[0] > 0 && m[1] > 0 && m[2] > 0) camera->asShot = {m[0] / m[1], 1.0, m[2] / m[1]};
+  reduceNoise(camera->cameraRgb, noiseReductionForIso(camera->iso));
+  if (options.lensCorrections) camera->correctedLens = correctLens(camera->cameraRgb, lensShot(lr));
   return camera;
 }
 
 }  // namespace
 
-std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_t> data, std::string* error) {
+std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_t> data, std::string* error,
+                                                     const DevelopOptions& options) {
   auto lr = std::make_unique<LibRaw>();
   configure(*lr);
   const int rc = lr->open_buffer(const_cast<std::uint8_t*>(data.data()), data.size());
   if (rc != LIBRAW_SUCCESS) return fail(error, std::string("not a RAW file LibRaw can read: ") + libraw_strerror(rc)), nullptr;
-  return develop(*lr, error);
+  return develop(*lr, error, options);
 }
 
 std::shared_ptr<const CameraImage> decodeBayer(std::span<const std::uint8_t> samples, int width, int height,
-                                               std::string* error) {
+                                               std::string* error, double iso) {
   auto lr = std::make_unique<LibRaw>();
   configure(*lr);
   const int rc = lr->open_bayer(const_cast<std::uint8_t*>(samples.data()), unsigned(samples.size()), ushort(width),
                                 ushort(height), 0, 0, 0, 0, 0, LIBRAW_OPENBAYER_RGGB, 0, 0, 0);
   if (rc != LIBRAW_SUCCESS) return fail(error, std::string("cannot read the mosaic: ") + libraw_strerror(rc)), nullptr;
-  auto camera = develop(*lr, error);
+  lr->imgdata.other.iso_speed = float(iso);
+  auto camera = develop(*lr, error, {});
   if (!camera) return nullptr;
   // A synthetic camera whose native space is linear sRGB.
   camera->cameraFromXyz = {{{3.240970, -1.537383, -0.498611}, {-0.969244, 1.875968, 0.041555}, {0.055630, -0.203977, 1.056972}}};
@@ -101,8 +137,9 @@ RawDecoderFilter::RawDecoderFilter(std::shared_ptr<const CameraImage> camera)
   setValue("inputNeutralTint", asShot_.tint);
 }
 
-std::shared_ptr<RawDecoderFilter> RawDecoderFilter::make(std::span<const std::uint8_t> data, std::string* error) {
-  auto camera = decodeCameraImage(data, error);
+std::shared_ptr<RawDecoderFilter> RawDecoderFilter::make(std::span<const std::uint8_t> data, std::string* error,
+                                                        const DevelopOptions& options) {
+  auto camera = decodeCameraImage(data, error, options);
   return camera ? std::make_shared<RawDecoderFilter>(std::move(camera)) : nullptr;
 }
 
@@ -127,22 +164,27 @@ img::Image RawDecoderFilter::makeOutputImage() const {
   const img::Bitmap base = scale == 1 ? camera_->cameraRgb : scaledCamera(scale);
   if (base.empty()) return failure("the RAW picture could not be scaled");
   const Multipliers m = multipliersForNeutral(camera_->cameraFromXyz, {number("inputNeutralTemperature"), number("inputNeutralTint")});
+  const std::array<float, 3> multipliers{float(m[0]), float(m[1]), float(m[2])};
   std::array<float, 9> k{};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) k[std::size_t(3 * r + c)] = float(camera_->srgbFromCamera[r][c] * m[std::size_t(c)]);
+    for (int c = 0; c < 3; ++c) k[std::size_t(3 * r + c)] = float(camera_->srgbFromCamera[r][c]);
   const float gain = float(std::exp2(number("inputEV"))), bias = float(number("inputBias"));
+  static const BaseToneTable tone;
   const img::Image input = img::Image::fromBitmap(base);
   return img::ColorKernel::apply(input.extent(), {input},
-                                 [k, gain, bias](const std::vector<const float*>& in, float* out, std::size_t n,
-                                                 std::int64_t, std::int64_t) {
+                                 [k, multipliers, gain, bias](const std::vector<const float*>& in, float* out,
+                                                              std::size_t n, std::int64_t, std::int64_t) {
                                    const float* p = in[0];
                                    for (std::size_t i = 0; i < n; ++i, p += 4, out += 4) {
-                                     // Clipped sensor values stay white after the balance.
-                                     const float r = std::min(p[0], 1.0f), g = std::min(p[1], 1.0f), b = std::min(p[2], 1.0f);
+                                     const float camera[3] = {std::max(p[0], 0.0f), std::max(p[1], 0.0f),
+                                                              std::max(p[2], 0.0f)};
+                                     float balanced[3];
+                                     balanceAndReconstruct(camera, multipliers.data(), balanced);
                                      for (int c = 0; c < 3; ++c)
-                                       out[c] = exposureAndBias(k[std::size_t(3 * c)] * r + k[std::size_t(3 * c + 1)] * g +
-                                                                    k[std::size_t(3 * c + 2)] * b,
-                                                                gain, bias);
+                                       out[c] = tone(exposureAndBias(k[std::size_t(3 * c)] * balanced[0] +
+                                                                         k[std::size_t(3 * c + 1)] * balanced[1] +
+                                                                         k[std::size_t(3 * c + 2)] * balanced[2],
+                                                                     gain, bias));
                                      out[3] = 1.0f;
                                    }
                                  });

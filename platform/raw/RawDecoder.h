@@ -1,17 +1,22 @@
 #pragma once
-// The RAW decoder filter, on LibRaw: the sensor data is unpacked and demosaiced once per
-// photo into linear camera RGB (no white balance); every output then develops it anew,
-// cheaply: white-balance multipliers from the neutral temperature and tint, the camera's
-// matrix into linear sRGB, exposure and bias, at the requested scale (the camera data
-// scaled once per scale and kept, since scaling and the colour matrix commute).
+// The RAW decoder filter, on LibRaw: the sensor data is unpacked, demosaiced, cut to the
+// camera's default crop and noise-reduced once per photo into linear camera RGB (no white
+// balance); every output then develops it anew, cheaply: white-balance multipliers from
+// the neutral temperature and tint with the clipped highlights made neutral, the camera's
+// matrix into linear sRGB, exposure and bias, and the base tone curve that makes it a
+// finished picture (RawRendering.h), at the requested scale (the camera data scaled once
+// per scale and kept, since scaling and the colour matrix commute). The output is
+// display light in linear sRGB.
 //
 // Inputs: inputNeutralTemperature, inputNeutralTint (initially the camera's as-shot
 // white balance), inputEV, inputBias, inputScaleFactor, inputAllowDraftMode.
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/image/Bitmap.h"
 #include "platform/image/Filter.h"
@@ -21,23 +26,36 @@ namespace raw {
 
 // The demosaiced camera data of one photo with the camera's colour description.
 struct CameraImage {
-  img::Bitmap cameraRgb;      // RGBAf, linear camera RGB scaled to the white level, alpha 1
+  img::Bitmap cameraRgb;      // RGBAf, linear camera RGB scaled to the white level, alpha 1,
+                              // upright, the camera's default crop, noise reduced
   Matrix3 cameraFromXyz{};    // XYZ -> camera (the file's or LibRaw's matrix)
   Matrix3 srgbFromCamera{};   // white-balanced camera RGB -> linear sRGB
   Multipliers asShot{1, 1, 1};
+  double iso = 0;             // 0 when the file does not say
+  std::string correctedLens;  // the lens whose measured faults were corrected ("": none)
+};
+
+struct DevelopOptions {
+  bool lensCorrections = true;  // from the lensfun database, when it knows the camera and lens
 };
 
 // Nothing (and `error`) when the data is not a RAW file LibRaw can develop.
-std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_t> data, std::string* error);
-// For tests: a Bayer mosaic (RGGB, 16-bit little-endian samples) with a given matrix.
+std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_t> data, std::string* error,
+                                                     const DevelopOptions& options = {});
+// For tests: a Bayer mosaic (RGGB, 16-bit little-endian samples) of a camera whose
+// native space is linear sRGB, taken at `iso`.
 std::shared_ptr<const CameraImage> decodeBayer(std::span<const std::uint8_t> samples, int width, int height,
-                                               std::string* error);
+                                               std::string* error, double iso = 100);
+// The camera's own JPEG rendering embedded in the RAW file (the largest preview LibRaw
+// finds), or nothing when there is none.
+std::optional<std::vector<std::uint8_t>> embeddedJpeg(std::span<const std::uint8_t> data);
 
 class RawDecoderFilter final : public img::Filter {
  public:
   explicit RawDecoderFilter(std::shared_ptr<const CameraImage> camera);
   // The decoder for RAW file data; nothing (and `error`) when it cannot be developed.
-  static std::shared_ptr<RawDecoderFilter> make(std::span<const std::uint8_t> data, std::string* error = nullptr);
+  static std::shared_ptr<RawDecoderFilter> make(std::span<const std::uint8_t> data, std::string* error = nullptr,
+                                                const DevelopOptions& options = {});
 
   const CameraImage& camera() const { return *camera_; }
   // The camera's as-shot white balance as temperature and tint.

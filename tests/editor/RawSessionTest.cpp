@@ -82,7 +82,8 @@ TEST_F(RawSessionTest, ARawTwinMakesARawSessionThatDevelopsTheRaw) {
   state.makeContext(true);
   std::string error;
   ASSERT_TRUE(PrepareRawImage(*library, asset, state, *tools, presets, &error)) << error;
-  EXPECT_EQ(std::max(state.unprocessedImageLarge.width(), state.unprocessedImageLarge.height()), 3522);
+  EXPECT_EQ(state.unprocessedImageLarge.width(), 3504) << "the camera's default crop";
+  EXPECT_EQ(state.unprocessedImageLarge.height(), 2336);
   EXPECT_GT(state.originalTemperature, 2500);
   EXPECT_LT(state.originalTemperature, 10000);
   const QELTool* warmth = toolNamed(&*tools, "PRE-WARMTH");

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
+#include "platform/image/ColourDifference.h"
 #include "platform/image/Context.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/raw/RawDecoder.h"
+#include "platform/raw/RawLens.h"
+#include "platform/raw/RawNoise.h"
+#include "platform/raw/RawRendering.h"
 #include "tests/support/TestMedia.h"
 
 using namespace raw;
@@ -21,13 +27,45 @@ std::vector<std::uint8_t> flatMosaic(int width, int height, std::uint16_t value)
   return bytes;
 }
 
-float centre(const img::Image& image) {
+// A mosaic (RGGB) from the value of each site: value(x, y, colour 0 red, 1 green, 2 blue).
+template <typename Value>
+std::vector<std::uint8_t> mosaic(int width, int height, Value value) {
+  std::vector<std::uint8_t> bytes(std::size_t(width * height) * 2);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int colour = (y % 2 == 0 && x % 2 == 0) ? 0 : (y % 2 == 1 && x % 2 == 1) ? 2 : 1;
+      const double v = std::clamp(value(x, y, colour), 0.0, 1.0);
+      const auto sample = std::uint16_t(std::lround(v * 65535));
+      const std::size_t i = 2 * (std::size_t(y) * std::size_t(width) + std::size_t(x));
+      bytes[i] = std::uint8_t(sample & 0xFF), bytes[i + 1] = std::uint8_t(sample >> 8);
+    }
+  return bytes;
+}
+
+img::Bitmap linearPixels(const img::Image& image) {
   img::ContextOptions linear;
   linear.workingSpace = img::WorkingSpace::LinearSRGB;
   linear.outputColorSpace = img::ColorSpace::LinearSRGB;
-  const img::Rect e = image.extent();
-  const auto b = img::Context(linear).render(image, e, img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
-  return reinterpret_cast<const float*>(b->row(b->height() / 2))[4 * (b->width() / 2) + 1];
+  const auto b = img::Context(linear).render(image, image.extent(), img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
+  return b ? *b : img::Bitmap();
+}
+
+const float* pixel(const img::Bitmap& b, int x, int y) { return reinterpret_cast<const float*>(b.row(y)) + 4 * x; }
+
+float centre(const img::Image& image) {
+  const img::Bitmap b = linearPixels(image);
+  return pixel(b, b.width() / 2, b.height() / 2)[1];
+}
+
+// The standard deviation of green over the rectangle's pixels.
+double spread(const img::Bitmap& b, int x0, int y0, int x1, int y1) {
+  double sum = 0, sum2 = 0, n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const double v = pixel(b, x, y)[1];
+      sum += v, sum2 += v * v, ++n;
+    }
+  return std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
 }
 
 }  // namespace
@@ -75,12 +113,13 @@ TEST(RawDecoder, DevelopsAMosaicWithBalanceExposureBiasAndScale) {
   EXPECT_NEAR(decoder.asShotNeutral().temperature, 6503.7, 0.5) << "unity multipliers: the D65 white";
   const double asShot = std::get<double>(decoder.value("inputNeutralTemperature"));
   EXPECT_NEAR(asShot, 6503.7, 0.5) << "the decoder starts at the as-shot balance";
-  EXPECT_NEAR(centre(decoder.outputImage()), 0.5f, 0.01f);
-  decoder.setValue("inputEV", 1.0);
-  EXPECT_NEAR(centre(decoder.outputImage()), 1.0f, 0.02f);
+  // Exposure and bias act on the scene light, before the base tone curve.
+  EXPECT_NEAR(centre(decoder.outputImage()), baseTone(0.5), 0.01f);
+  decoder.setValue("inputEV", -1.0);
+  EXPECT_NEAR(centre(decoder.outputImage()), baseTone(0.25), 0.01f);
   decoder.setValue("inputEV", 0.0);
   decoder.setValue("inputBias", 100.0);
-  EXPECT_NEAR(centre(decoder.outputImage()), 0.4f / 0.9f, 0.01f);
+  EXPECT_NEAR(centre(decoder.outputImage()), baseTone(0.4 / 0.9), 0.01f);
   decoder.setValue("inputScaleFactor", 0.5);
   EXPECT_EQ(decoder.outputImage().extent(), (img::Rect{0, 0, 32, 24}));
   // A warmer neutral lowers red (the camera saw the white as redder) and raises blue.
@@ -112,12 +151,149 @@ TEST(RawDecoder, ARealCanonRawFile) {
   std::string error;
   const auto decoder = RawDecoderFilter::make(*bytes, &error);
   ASSERT_TRUE(decoder) << error;
+  // The camera's default crop, the area its JPEG shows, not the 3522 x 2348 of the sensor.
   const int w = decoder->camera().cameraRgb.width(), h = decoder->camera().cameraRgb.height();
-  EXPECT_EQ(std::max(w, h), 3522);
-  EXPECT_EQ(std::min(w, h), 2348);
+  EXPECT_EQ(w, 3504);
+  EXPECT_EQ(h, 2336);
+  EXPECT_EQ(decoder->camera().iso, 640);
+  EXPECT_NE(decoder->camera().correctedLens.find("18-55mm"), std::string::npos) << "the lens is in the lensfun database";
   EXPECT_GT(decoder->asShotNeutral().temperature, 2500);
   EXPECT_LT(decoder->asShotNeutral().temperature, 10000);
-  const float mid = centre(decoder->outputImage());
-  EXPECT_GT(mid, 0.0f);
-  EXPECT_LT(mid, 1.5f);
+
+  // At its defaults the development is close to the camera's own JPEG of the shot.
+  const auto jpeg = embeddedJpeg(*bytes);
+  ASSERT_TRUE(jpeg);
+  const auto camera = img::readImage(*jpeg, &error);
+  ASSERT_TRUE(camera) << error;
+  decoder->setValue("inputScaleFactor", double(camera->bitmap.width()) / w);
+  const img::Image developed = decoder->outputImage();
+  img::ContextOptions linear;
+  linear.workingSpace = img::WorkingSpace::LinearSRGB;
+  const auto picture = img::Context(linear).render(developed, developed.extent(), img::PixelFormat::RGBA8);
+  ASSERT_TRUE(picture);
+  const img::PictureDifference d = img::comparePictures(*picture, camera->bitmap);
+  EXPECT_NEAR(d.meanLevel, d.referenceMeanLevel, 0.05 * d.referenceMeanLevel);
+  EXPECT_LT(d.medianDeltaE, 5.0);
+}
+
+TEST(RawRendering, TheBaseToneLiftsTheMidTonesAndReachesWhiteAtTheClip) {
+  static const BaseToneTable table;
+  double previous = 0;
+  for (double scene = 1e-5; scene < 1; scene *= 1.05) {
+    const double display = baseTone(scene);
+    EXPECT_GT(display, previous) << scene;
+    EXPECT_NEAR(table(float(scene)), display, 2e-3) << scene;
+    previous = display;
+  }
+  EXPECT_EQ(baseTone(0), 0);
+  EXPECT_EQ(baseTone(1), 1);
+  EXPECT_EQ(baseTone(4), 1);
+  // A mid-grey a few stops under the clip comes out lighter than the plain data.
+  EXPECT_GT(baseTone(1.0 / 16), 2.0 / 16);
+}
+
+// A clipped channel says only that its light reached the clip; however the white balance
+// scales the clips apart, the clipped channels must not come out below the unclipped ones
+// (a pink or cyan cast in a white sky or a lamp).
+TEST(RawRendering, ClippedHighlightsTakeNoCastFromTheWhiteBalance) {
+  struct Case {
+    const char* what;
+    double red, green, blue;  // sensor values; 1 is clipped
+  };
+  const Case cases[] = {{"all clipped", 1, 1, 1},
+                        {"green clipped", 0.7, 1, 0.6},
+                        {"red clipped", 1, 0.8, 0.5},
+                        {"green and blue clipped", 0.5, 1, 1},
+                        {"red and green clipped", 1, 1, 0.7}};
+  const double neutrals[][2] = {{3200, 0}, {5200, 10}, {9000, -40}};
+  for (const Case& c : cases) {
+    std::string error;
+    const auto camera = decodeBayer(mosaic(32, 32, [&](int, int, int colour) {
+                                      return colour == 0 ? c.red : colour == 1 ? c.green : c.blue;
+                                    }),
+                                    32, 32, &error);
+    ASSERT_TRUE(camera) << error;
+    RawDecoderFilter decoder(camera);
+    for (const auto& neutral : neutrals) {
+      decoder.setValue("inputNeutralTemperature", neutral[0]);
+      decoder.setValue("inputNeutralTint", neutral[1]);
+      decoder.setValue("inputEV", -2.0);  // below white, so that a cast would show
+      const img::Bitmap out = linearPixels(decoder.outputImage());
+      const float* p = pixel(out, 16, 16);
+      const double sensor[3] = {c.red, c.green, c.blue};
+      for (int clipped = 0; clipped < 3; ++clipped) {
+        for (int other = 0; other < 3; ++other) {
+          if (sensor[clipped] == 1 && sensor[other] < 1) {
+            EXPECT_GE(p[clipped], p[other] * 0.98f) << c.what << " at " << neutral[0] << " K";
+          }
+        }
+      }
+      if (c.red == 1 && c.green == 1 && c.blue == 1) {
+        EXPECT_NEAR(p[0], p[1], 1e-3 * p[1]) << "a clipped white stays neutral at " << neutral[0] << " K";
+        EXPECT_NEAR(p[2], p[1], 1e-3 * p[1]) << "a clipped white stays neutral at " << neutral[0] << " K";
+      }
+    }
+  }
+}
+
+TEST(RawNoiseReduction, GrowsWithIsoAndKeepsEdges) {
+  double previousNoise = 0;
+  int previousRadius = 0;
+  for (double iso : {0.0, 100.0, 400.0, 1600.0, 6400.0, 25600.0}) {
+    const NoiseReduction n = noiseReductionForIso(iso);
+    EXPECT_GE(n.noise, previousNoise) << iso;
+    EXPECT_GE(n.colourRadius, previousRadius) << iso;
+    EXPECT_GT(n.noise, 0) << iso;
+    previousNoise = n.noise, previousRadius = n.colourRadius;
+  }
+  // The same noisy mosaic (a dark and a light half) developed as shot at ISO 100 and at
+  // ISO 3200: the flat areas come out smoother at the higher ISO, the edge as sharp.
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0, 0.012);
+  const auto samples = mosaic(96, 64, [&](int x, int, int) { return (x < 48 ? 0.08 : 0.32) + noise(random); });
+  double smoothness[2], edge[2];
+  const double isos[2] = {100, 3200};
+  for (int i = 0; i < 2; ++i) {
+    std::string error;
+    const auto camera = decodeBayer(samples, 96, 64, &error, isos[i]);
+    ASSERT_TRUE(camera) << error;
+    const img::Bitmap out = linearPixels(RawDecoderFilter(camera).outputImage());
+    smoothness[i] = spread(out, 8, 8, 40, 56) + spread(out, 56, 8, 88, 56);
+    double left = 0, right = 0;
+    for (int y = 8; y < 56; ++y) left += pixel(out, 45, y)[1], right += pixel(out, 50, y)[1];
+    edge[i] = (right - left) / 48;
+  }
+  EXPECT_LT(smoothness[1], 0.6 * smoothness[0]) << "ISO 3200 is smoothed more than ISO 100";
+  EXPECT_GT(edge[1], 0.9 * edge[0]) << "the edge keeps its contrast";
+}
+
+// A picture whose red and green say where each pixel was: after the correction every
+// pixel shows where its light really came from.
+TEST(RawLensCorrection, StraightensAKnownLensAndLeavesAnUnknownOne) {
+  const int w = 600, h = 400;
+  auto positions = [&] {
+    img::Bitmap b = img::Bitmap::make(w, h, img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float* p = reinterpret_cast<float*>(b.row(y)) + 4 * x;
+        p[0] = float(x), p[1] = float(y), p[2] = 0.5f, p[3] = 1;
+      }
+    return b;
+  };
+  img::Bitmap unknown = positions();
+  EXPECT_EQ(correctLens(unknown, {"Canon", "Canon EOS 30D", "No Such Lens 12-34mm", 18, 8}), "");
+  EXPECT_EQ(pixel(unknown, 0, 0)[0], 0.0f) << "an unknown lens leaves the picture";
+
+  img::Bitmap corrected = positions();
+  const std::string lens = correctLens(corrected, {"Canon", "Canon EOS 30D", "EF-S 18-55mm f/3.5-5.6", 18, 8});
+  EXPECT_NE(lens.find("18-55mm"), std::string::npos) << lens;
+  const float* centre = pixel(corrected, w / 2, h / 2);
+  EXPECT_NEAR(centre[0], w / 2, 1.0f);
+  EXPECT_NEAR(centre[1], h / 2, 1.0f);
+  // The corners moved (distortion, and the enlargement that hides the empty edges), but
+  // they still come from inside the picture.
+  const float* corner = pixel(corrected, 0, 0);
+  EXPECT_GT(std::hypot(corner[0], corner[1]), 2.0f);
+  EXPECT_LT(corner[0], w / 4);
+  EXPECT_LT(corner[1], h / 4);
 }
