@@ -1,0 +1,16 @@
+#include "ui/kit/PressableButton.h"
+
+#include <QGraphicsOpacityEffect>
+
+namespace orvane::ui {
+
+PressableButton::PressableButton(QWidget* parent) : QPushButton(parent), effect_(new QGraphicsOpacityEffect(this)) {
+  effect_->setOpacity(1.0);
+  setGraphicsEffect(effect_);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void PressableButton::setAlpha(double alpha) { effect_->setOpacity(alpha); }
+double PressableButton::alpha() const { return effect_->opacity(); }
+
+}  // namespace orvane::ui
