@@ -21,6 +21,11 @@ PACKAGES=(
   libsqlite3-dev         # the photo library's index
   libssl-dev             # SHA-256 of imported files (OpenSSL's libcrypto), to recognise duplicates
   libraw-dev             # camera RAW decoding
+  libcurl4-openssl-dev   # the sync client's HTTP requests, with time limits
+  libsecret-1-dev        # the sync token in the desktop keyring (Secret Service)
+  libcpp-httplib-dev     # orvane-sync-server's HTTP (and HTTPS through OpenSSL)
+  libsodium-dev          # orvane-sync-server: Argon2id password hashes, random tokens, constant-time compares
+  libpqxx-dev            # orvane-sync-server's PostgreSQL backend
   xdg-utils              # links into other applications through the desktop's URL handlers
   imagemagick time       # bench: ImageMagick's -hald-clut as a yardstick; peak memory of whole processes
   qt6-base-dev qt6-svg-dev  # the desktop application's widgets, its SVG artwork, the one-instance socket, D-Bus

@@ -1,0 +1,39 @@
+#include "server/Storage.h"
+
+namespace orvane::server {
+
+const std::vector<std::string>& schemaMigrations() {
+  static const std::vector<std::string> steps = {
+      R"(CREATE TABLE accounts (
+           apple_id TEXT PRIMARY KEY,
+           email TEXT NOT NULL UNIQUE,
+           password_hash TEXT NOT NULL);
+         CREATE TABLE tokens (
+           token_hash TEXT PRIMARY KEY,
+           apple_id TEXT NOT NULL,
+           expires_at BIGINT NOT NULL);
+         CREATE INDEX tokens_by_user ON tokens (apple_id);
+         CREATE TABLE edits (
+           apple_id TEXT NOT NULL,
+           uuid TEXT NOT NULL,
+           body TEXT NOT NULL,
+           edit_order BIGINT NOT NULL,
+           content_at BIGINT NOT NULL,
+           order_at BIGINT NOT NULL,
+           deleted INTEGER NOT NULL,
+           PRIMARY KEY (apple_id, uuid));
+         CREATE TABLE units (
+           apple_id TEXT NOT NULL,
+           unit_key TEXT NOT NULL,
+           PRIMARY KEY (apple_id, unit_key));
+         CREATE TABLE records (
+           apple_id TEXT NOT NULL,
+           record_type TEXT NOT NULL,
+           record_name TEXT NOT NULL,
+           fields TEXT NOT NULL,
+           PRIMARY KEY (apple_id, record_type, record_name));)",
+  };
+  return steps;
+}
+
+}  // namespace orvane::server
