@@ -3,7 +3,9 @@
 // URL to the first, the pressed looks, the layouts and the keys.
 #include <QApplication>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@
 #include "ui/shell/HomeScreenPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellApplication.h"
+#include "ui/shell/SignInDialog.h"
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -54,6 +57,41 @@ struct ModalCatcher {
     });
     timer.start();
   }
+};
+
+// A real orvane-sync-server on a free port of this machine, with its own database.
+class SyncServer {
+ public:
+  SyncServer(const QString& directory, bool registrationOpen) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVANE_SYNC_DATABASE", "sqlite:" + directory + "/sync.sqlite");
+    env.insert("ORVANE_SYNC_REGISTRATION", registrationOpen ? "open" : "closed");
+    env.insert("ORVANE_SYNC_PASSWORD_HASH_COST", "minimal");
+    env.insert("ORVANE_SYNC_ACCESS_LOG", "off");
+    process_.setProcessEnvironment(env);
+    process_.setReadChannel(QProcess::StandardError);
+    process_.start(ORVANE_SYNC_SERVER_PROGRAM, {"--listen", "127.0.0.1:0"});
+  }
+  ~SyncServer() {
+    process_.terminate();
+    if (!process_.waitForFinished(3000)) process_.kill();
+  }
+  // "http://127.0.0.1:PORT" once the server says it listens.
+  QString address() {
+    const QRegularExpression listening("listening on (http://[0-9.]+:[0-9]+)\\n");
+    auto match = listening.match(output_);
+    while (!match.hasMatch() && process_.waitForReadyRead(5000)) {
+      output_ += QString::fromUtf8(process_.readAllStandardError());
+      match = listening.match(output_);
+    }
+    return match.hasMatch() ? match.captured(1) : QString();
+  }
+
+  QString output() const { return output_ + " " + process_.errorString(); }
+
+ private:
+  QProcess process_;
+  QString output_;
 };
 
 }  // namespace
@@ -135,6 +173,87 @@ class ShellWidgetsTest : public QObject {
     home()->unwindToAppHomeScreen();
     QVERIFY(!find<PressableButton>("loadPhotoButton")->isEnabled());
     QVERIFY(find<QPushButton>("signInButton")->isVisible());
+  }
+
+  void signInAgainstARealServerOpensTheGate() {
+    QTemporaryDir data;
+    SyncServer server(data.path(), true);
+    const QString address = server.address();
+    QVERIFY2(!address.isEmpty(), qPrintable("the sync server did not start: " + server.output()));
+    QVERIFY(!find<PressableButton>("loadPhotoButton")->isEnabled());
+
+    // The window's own sign-in: the dialog over it, filled in and answered by the server.
+    window().services().runSignIn = [this](QWidget* parent) {
+      SignInDialog dialog(*store_, parent);
+      return dialog.exec() == QDialog::Accepted;
+    };
+    QString error;
+    QTimer driver;
+    bool submitted = false;
+    connect(&driver, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<SignInDialog*>(QApplication::activeModalWidget());
+      if (!dialog || dialog->busy()) return;
+      if (submitted) {  // still open after the answer: it failed, and says why
+        error = dialog->errorText();
+        dialog->reject();
+        return;
+      }
+      dialog->findChild<QLineEdit*>("serverField")->setText(address);
+      dialog->findChild<QLineEdit*>("emailField")->setText("ada@example.org");
+      dialog->findChild<QLineEdit*>("passwordField")->setText("a long enough password");
+      QTest::mouseClick(dialog->findChild<QPushButton*>("createAccountButton"), Qt::LeftButton);
+      submitted = true;
+    });
+    driver.start(20);
+    QTest::mouseClick(find<QPushButton>("signInButton"), Qt::LeftButton);
+    driver.stop();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(find<PressableButton>("loadPhotoButton")->isEnabled());
+    QVERIFY(!find<QPushButton>("signInButton")->isVisible());
+    QCOMPARE(UserDefaultsManager::GetAppleId(*store_).value_or("").empty(), false);
+
+    // The errors the dialog explains, each answered by a real server or a missing one.
+    QTemporaryDir closedData;
+    SyncServer closed(closedData.path(), false);
+    const QString closedAddress = closed.address();
+    QVERIFY2(!closedAddress.isEmpty(), qPrintable(closed.output()));
+    struct Case {
+      QString server, email, password;
+      const char* button;
+      QString expected;
+    };
+    const Case cases[] = {
+        {address, "ada@example.org", "not the password", "signInButton", "The e-mail address or the password is wrong."},
+        {"http://127.0.0.1:1", "ada@example.org", "a long enough password", "signInButton",
+         "The server at http://127.0.0.1:1 cannot be reached. Check the address and your network connection."},
+        {closedAddress, "bob@example.org", "a long enough password", "createAccountButton",
+         "This server does not accept new accounts. Ask its owner for one, or use Orvane on this computer only."},
+    };
+    for (const Case& c : cases) {
+      SignInDialog dialog(*store_, &window());
+      dialog.show();
+      dialog.findChild<QLineEdit*>("serverField")->setText(c.server);
+      dialog.findChild<QLineEdit*>("emailField")->setText(c.email);
+      dialog.findChild<QLineEdit*>("passwordField")->setText(c.password);
+      QTest::mouseClick(dialog.findChild<QPushButton*>(c.button), Qt::LeftButton);
+      QVERIFY(dialog.busy());  // the request runs off the main thread
+      QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 15000);
+      QCOMPARE(dialog.errorText(), c.expected);
+      QVERIFY(dialog.isVisible());
+    }
+  }
+
+  void theLocalIdentityOpensTheGate() {
+    window().services().runSignIn = [this](QWidget* parent) {
+      SignInDialog dialog(*store_, parent);
+      QTimer::singleShot(50, &dialog, [&dialog] {
+        QTest::mouseClick(dialog.findChild<QPushButton*>("localOnlyButton"), Qt::LeftButton);
+      });
+      return dialog.exec() == QDialog::Accepted;
+    };
+    QTest::mouseClick(find<QPushButton>("signInButton"), Qt::LeftButton);
+    QVERIFY(find<PressableButton>("loadPhotoButton")->isEnabled());
+    QVERIFY(SignIn::isLocalIdentity(*store_));
   }
 
   void buttonsLookPressedWhileTheMouseIsDown() {
@@ -236,7 +355,7 @@ class ShellWidgetsTest : public QObject {
     const fs::path outside = home_.path().toStdString() + "/secret.jpg";
     fs::copy_file(testMedia("IMG_20191224_234846.jpg").empty() ? fs::path("/dev/null") : testMedia("IMG_20191224_234846.jpg"),
                   outside, fs::copy_options::overwrite_existing);
-    for (const QString url : {QString("orvaneapp://?photosextension=yes&filename=x&createdDate=&isVideo=no"
+    for (const QString& url : {QString("orvaneapp://?photosextension=yes&filename=x&createdDate=&isVideo=no"
                                       "&fileExtension=jpg&tempFileName=..%2F..%2Fsecret"),
                               QString("orvaneapp://?photosextension=yes&filename=x&createdDate=&isVideo=no"
                                       "&fileExtension=jpg%2F..&tempFileName=0F8E3C2A-1B2C-4D5E-8F90-A1B2C3D4E5F6")}) {

@@ -13,4 +13,9 @@ PressableButton::PressableButton(QWidget* parent) : QPushButton(parent), effect_
 void PressableButton::setAlpha(double alpha) { effect_->setOpacity(alpha); }
 double PressableButton::alpha() const { return effect_->opacity(); }
 
+void PressableButton::mouseReleaseEvent(QMouseEvent* event) {
+  QPushButton::mouseReleaseEvent(event);
+  emit mouseButtonUp();
+}
+
 }  // namespace orvane::ui

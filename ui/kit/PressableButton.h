@@ -15,6 +15,14 @@ class PressableButton : public QPushButton {
   void setAlpha(double alpha);
   double alpha() const;
 
+ signals:
+  // The mouse button came up, over the button or elsewhere (released() only reports the
+  // first).
+  void mouseButtonUp();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
  private:
   QGraphicsOpacityEffect* effect_;
 };

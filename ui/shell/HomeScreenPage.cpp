@@ -106,19 +106,23 @@ HomeScreenPage::HomeScreenPage(prefs::PreferencesStore& store, HomeScreen::Hooks
     model_.loadPhotoButtonTouchDown();
     loadPhotoButton_->setAlpha(model_.loadPhotoAlpha());
   });
-  connect(loadPhotoButton_, &QPushButton::released, this, [this] {
+  const auto loadPhotoUp = [this] {
     model_.loadPhotoButtonDragInside();
     loadPhotoButton_->setAlpha(model_.loadPhotoAlpha());
-  });
+  };
+  connect(loadPhotoButton_, &QPushButton::released, this, loadPhotoUp);
+  connect(loadPhotoButton_, &PressableButton::mouseButtonUp, this, loadPhotoUp);
   connect(loadPhotoButton_, &QPushButton::clicked, this, &HomeScreenPage::loadPhoto);
   connect(settingsButton_, &QPushButton::pressed, this, [this] {
     model_.settingsButtonTouchDown();
     settingsButton_->setAlpha(model_.settingsAlpha());
   });
-  connect(settingsButton_, &QPushButton::released, this, [this] {
+  const auto settingsUp = [this] {
     model_.settingsButtonTouchUpOutside();
     settingsButton_->setAlpha(model_.settingsAlpha());
-  });
+  };
+  connect(settingsButton_, &QPushButton::released, this, settingsUp);
+  connect(settingsButton_, &PressableButton::mouseButtonUp, this, settingsUp);
   connect(settingsButton_, &QPushButton::clicked, this, [this] {
     model_.settingsButtonClick();
     settingsButton_->setAlpha(model_.settingsAlpha());
