@@ -3,6 +3,7 @@
 // painted for the first time. The parent times from before the start of the process to
 // that report, ten runs after one warm-up, and prints the median. Exits 1 over 400 ms.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,23 +64,31 @@ int runOnce(int argc, char** argv, int fd) {
   return QApplication::exec();
 }
 
-double measureOnce(const std::string& self) {
+struct Run {
+  double wallMs = -1;
+  double cpuMs = 0;  // user and system time of the process: what it costs, whatever else runs
+};
+
+Run measureOnce(const std::string& self) {
   int fds[2];
-  if (::pipe(fds) != 0) return -1;
+  if (::pipe(fds) != 0) return {};
   const std::string fdText = std::to_string(fds[1]);
   char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"), const_cast<char*>(fdText.c_str()),
                   nullptr};
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return {};
   ::close(fds[1]);
   char done = 0;
   const bool reported = ::read(fds[0], &done, 1) == 1;
   const auto end = std::chrono::steady_clock::now();
   ::close(fds[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  return reported ? std::chrono::duration<double, std::milli>(end - start).count() : -1;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  if (!reported) return {};
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return {std::chrono::duration<double, std::milli>(end - start).count(), ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 }  // namespace
@@ -92,25 +101,29 @@ int main(int argc, char** argv) {
   for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
     const std::string dir = home.path().toStdString() + "/" + var;
     std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     setenv(var, dir.c_str(), 1);
   }
   if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
-  measureOnce(self);  // warm-up: caches filled, as for a user's second start
-  std::vector<double> runs;
+  (void)measureOnce(self);  // warm-up: caches filled, as for a user's second start
+  std::vector<double> runs, cpu;
   for (int i = 0; i < 10; ++i) {
-    const double ms = measureOnce(self);
-    if (ms < 0) {
+    const Run run = measureOnce(self);
+    if (run.wallMs < 0) {
       std::fprintf(stderr, "orvane-startup-bench: the home screen was not drawn\n");
       return 1;
     }
-    runs.push_back(ms);
+    runs.push_back(run.wallMs);
+    cpu.push_back(run.cpuMs);
   }
   std::sort(runs.begin(), runs.end());
+  std::sort(cpu.begin(), cpu.end());
   const double median = (runs[4] + runs[5]) / 2;
-  std::printf("start-up to a drawn home screen (%s): median %.1f ms, fastest %.1f ms, slowest %.1f ms (goal < %.0f ms)\n",
+  std::printf("start-up to a drawn home screen (%s): median %.1f ms, fastest %.1f ms, slowest %.1f ms (goal < %.0f ms); "
+              "CPU time of the process: median %.1f ms\n",
               getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "display", median, runs.front(), runs.back(),
-              kGoalMs);
+              kGoalMs, (cpu[4] + cpu[5]) / 2);
   return median < kGoalMs ? 0 : 1;
 }

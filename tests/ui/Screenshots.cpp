@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
     const std::string dir = root + "/" + var;
     std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     qputenv(var, dir.c_str());
   }
   qputenv("ORVANE_SYNC_HOST", "https://sync.example.org");
