@@ -394,6 +394,22 @@ class ShellWidgetsTest : public QObject {
     QTest::keyClick(&window(), Qt::Key_Escape);
   }
 
+  void theWindowRemembersItsPlaceAndGoesFullScreenWithF11() {
+    window().resize(800, 600);
+    window().close();  // saves the geometry in the settings store
+    QVERIFY(store_->get("windowGeometry").has_value());
+    AppServices services{*store_, *edit_, *state_, library_, container_, {}, {}, nullptr, {}, {}, {}};
+    MainWindow again(services);
+    again.restoreGeometryFromSettings();
+    QCOMPARE(again.size(), QSize(800, 600));
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QTest::keyClick(&again, Qt::Key_F11);
+    QTRY_VERIFY(again.isFullScreen());
+    QTest::keyClick(&again, Qt::Key_F11);
+    QTRY_VERIFY(!again.isFullScreen());
+  }
+
   void pagesAnimateForTheirDurationAndEndTheSame() {
     PageStack::setAnimationsEnabled(true);
     signInLocally();
