@@ -26,6 +26,8 @@ PACKAGES=(
   libcpp-httplib-dev     # orvane-sync-server's HTTP (and HTTPS through OpenSSL)
   libsodium-dev          # orvane-sync-server: Argon2id password hashes, random tokens, constant-time compares
   libpqxx-dev            # orvane-sync-server's PostgreSQL backend
+  postgresql             # the sync server tests and benchmark start a PostgreSQL cluster of their own
+  wrk                    # bench/sync-server-bench.sh: HTTP load on the sync server
   xdg-utils              # links into other applications through the desktop's URL handlers
   imagemagick time       # bench: ImageMagick's -hald-clut as a yardstick; peak memory of whole processes
   qt6-base-dev qt6-svg-dev  # the desktop application's widgets, its SVG artwork, the one-instance socket, D-Bus

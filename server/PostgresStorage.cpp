@@ -250,7 +250,7 @@ class PostgresStorage final : public Storage {
   void migrate() {
     auto c = acquire();
     pqxx::work w(*c);
-    w.exec0("SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")");
+    w.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")");
     w.exec0("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     const pqxx::result r = w.exec("SELECT version FROM schema_version");
     std::size_t version = 0;

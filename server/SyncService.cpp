@@ -211,7 +211,7 @@ void SyncService::install(httplib::Server& http) {
   });
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
-    const char* reason = res.status == 413   ? "the body is larger than 1 MiB"
+    const char* reason = res.status == 413   ? "the body is too large (JSON bodies up to 1 MiB)"
                          : res.status == 404 ? "no such endpoint"
                          : res.status == 400 ? "malformed request"
                                              : "the request could not be served";

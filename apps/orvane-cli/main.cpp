@@ -7,6 +7,7 @@
 #include "apps/orvane-cli/FilmLutCommand.h"
 #include "apps/orvane-cli/LibraryCommands.h"
 #include "apps/orvane-cli/RenderCommand.h"
+#include "apps/orvane-cli/SyncCommands.h"
 #include "apps/orvane-cli/VideoCommand.h"
 #include "platform/image/PixelMemory.h"
 
@@ -86,7 +87,32 @@ int main(int argc, char** argv) {
   filmLut->add_option("film", lutFilm, "A film by display name or look-up image name")->required();
   filmLut->add_option("file", lutFile, "The file to write (.cube or .png)")->required();
 
+  orvane::cli::AccountRequest accountRequest;
+  auto* account = app.add_subcommand("account", "The account on the sync server (password read from standard input)");
+  account->require_subcommand(1);
+  auto* accountRegister = account->add_subcommand("register", "Create an account on the sync server and sign in");
+  auto* accountSignIn = account->add_subcommand("signin", "Sign in to the sync server");
+  for (auto* command : {accountRegister, accountSignIn}) {
+    command->add_option("--email", accountRequest.email, "The account's e-mail address")->required();
+    command->add_option("--server", accountRequest.server, "The server, e.g. http://127.0.0.1:8787 (default: sync.host)");
+  }
+  auto* accountLocal = account->add_subcommand("local", "Use a local identity: no server, everything stays here");
+  auto* accountDelete = account->add_subcommand("delete", "Delete the account and its edits on the server");
+  accountDelete->add_flag("--yes", accountRequest.yes, "Confirm the deletion");
+
+  auto* sync = app.add_subcommand("sync", "Send the offline queue to the sync server, then download the edits");
+  auto* syncQueue = sync->add_subcommand("queue", "Show the changes waiting in the offline queue");
+  auto* syncDownload = sync->add_subcommand("download", "Only download the edits from the server");
+
   CLI11_PARSE(app, argc, argv);
+
+  if (*accountRegister) return orvane::cli::registerAccount(std::cout, std::cerr, std::cin, accountRequest);
+  if (*accountSignIn) return orvane::cli::signIn(std::cout, std::cerr, std::cin, accountRequest);
+  if (*accountLocal) return orvane::cli::useLocalIdentity(std::cout);
+  if (*accountDelete) return orvane::cli::deleteAccount(std::cout, std::cerr, accountRequest);
+  if (*syncQueue) return orvane::cli::showQueue(std::cout);
+  if (*syncDownload) return orvane::cli::downloadEdits(std::cout, std::cerr);
+  if (*sync) return orvane::cli::synchronise(std::cout, std::cerr);
 
   if (*render) return orvane::cli::render(std::cout, std::cerr, renderRequest);
   if (*films) return orvane::cli::listFilms(std::cout, std::cerr);

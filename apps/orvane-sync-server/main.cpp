@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -27,18 +29,29 @@ std::unique_ptr<httplib::Server> makeHttpServer(const ServerConfig& config) {
   return tls;
 }
 
-// SIGINT and SIGTERM stop the server cleanly: requests in progress finish first.
-std::thread stopOnSignal(httplib::Server& http, AccessLog& log) {
+sigset_t stopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  return std::thread([&http, &log, signals] {
+  return signals;
+}
+
+// SIGINT and SIGTERM stop the server cleanly: requests in progress finish first. The
+// signals are blocked from the start of main (every thread inherits that), so one that
+// comes early waits for this thread; a stop asked before the server loop runs is
+// repeated until the loop has ended.
+std::thread stopOnSignal(httplib::Server& http, AccessLog& log, const std::atomic<bool>& finished) {
+  return std::thread([&http, &log, &finished] {
+    const sigset_t signals = stopSignals();
     int received = 0;
     sigwait(&signals, &received);
+    if (finished) return;
     log.event("stop", received == SIGTERM ? "SIGTERM" : "SIGINT");
-    http.stop();
+    while (!finished) {
+      http.stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   });
 }
 
@@ -82,20 +95,20 @@ int run(const ServerConfig& config) {
   log.event("start", scheme + "://" + host + ":" + std::to_string(port) + " " +
                          config.database.substr(0, config.database.find(':')));
 
-  std::thread signalThread = stopOnSignal(*http, log);
+  std::atomic<bool> finished{false};
+  std::thread signalThread = stopOnSignal(*http, log, finished);
   const bool served = http->listen_after_bind();
-  if (signalThread.joinable()) {
-    // Wakes the signal thread when the server stopped for another reason.
-    if (http->is_running()) http->stop();
-    pthread_kill(signalThread.native_handle(), SIGTERM);
-    signalThread.join();
-  }
+  finished = true;
+  pthread_kill(signalThread.native_handle(), SIGTERM);  // wakes it if the loop ended on its own
+  signalThread.join();
   return served ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const sigset_t signals = stopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   CLI::App app{"orvane-sync-server: keeps the users' edits and records for Orvane"};
   std::string configFile;
   std::map<std::string, std::string> overrides;
