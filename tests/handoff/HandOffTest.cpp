@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 #include "catalog/UserDefaultsManager.h"
 #include "handoff/HandOffNames.h"
@@ -94,8 +93,8 @@ TEST_F(HandOff, VideosTakeTheQuickTimeDateElseTheFileTimes) {
   const auto mp4 = shareFile(testMedia("VID_20191220_170832.mp4"), container, &error);
   ASSERT_TRUE(mp4) << error;
   EXPECT_EQ(parseQueryString(queryOfUrl(mp4->url)).at("isVideo"), "yes");
-  EXPECT_TRUE(std::regex_match(mp4->createdDate, std::regex(R"(\d{4}:\d\d:\d\d \d\d:\d\d:\d\d)")))
-      << "no QuickTime date: the file's own time, " << mp4->createdDate;
+  EXPECT_TRUE(parseSharedCreationDate(mp4->createdDate) && mp4->createdDate.size() == 19 && mp4->createdDate[4] == ':')
+      << "no QuickTime date: the file's own time, in the EXIF form: " << mp4->createdDate;
 }
 
 TEST_F(HandOff, FilesThatAreNeitherPhotoNorVideoAreRefused) {
