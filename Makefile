@@ -1,7 +1,7 @@
 # Two commands matter on a fresh machine: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan test run bench fuzz clean
+.PHONY: deps build build-asan test run install screenshots bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,20 +24,23 @@ test: build build-asan
 	ORVANE_TEST_MEDIA=$(TEST_MEDIA) ctest --preset release; status=$$?; sh scripts/report-skipped-tests.sh build/release; exit $$status
 	ORVANE_TEST_MEDIA=$(TEST_MEDIA) ctest --preset asan; status=$$?; sh scripts/report-skipped-tests.sh build/asan; exit $$status
 
-# Until the desktop application exists the most useful program is the command-line
-# tool; `run` shows the films and renders a test picture with a film look into
-# build/demo/ (RUN_PHOTO=path renders your own photo instead).
-RUN_PHOTO ?=
+# Starts the desktop application from the build. It needs a display (X11 or Wayland);
+# on a machine without one, `xvfb-run make run` gives it a virtual one.
 run: build
-	@echo "orvane: the desktop application is not built yet; running orvane-cli instead."
-	@./build/release/apps/orvane-cli/orvane-cli films
-	@mkdir -p build/demo
-	@if [ -z "$(RUN_PHOTO)" ]; then ffmpeg -v error -y -f lavfi -i testsrc2=size=3000x2000:rate=1 -frames:v 1 -q:v 2 build/demo/test-picture.jpg; fi
-	@./build/release/apps/orvane-cli/orvane-cli render "$(or $(RUN_PHOTO),build/demo/test-picture.jpg)" build/demo/kiteday.jpg \
-		--film "Kiteday 100" --set GRAIN=40 --set FADE=30 --set VIGNETTE=40 --date-stamp
-	@./build/release/apps/orvane-cli/orvane-cli render "$(or $(RUN_PHOTO),build/demo/test-picture.jpg)" build/demo/foundry.jpg \
-		--film "Foundry 400" --set GRAIN=60 --set CONTRAST=30
-	@echo "orvane: the looks are in build/demo/."
+	@./build/release/apps/orvane/orvane $(RUN_ARG)
+
+# Programs, resources, desktop files and the icon into PREFIX (the user's ~/.local by
+# default), with the desktop and MIME caches refreshed when their tools are installed.
+PREFIX ?= $(HOME)/.local
+install: build
+	@cmake --install build/release --prefix "$(PREFIX)"
+
+# The screens' pictures in docs/screenshots/, drawn on the offscreen platform.
+screenshots: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target orvane-screenshots orvane_resources
+	@QT_QPA_PLATFORM=offscreen ORVANE_RESOURCES_DIR=$(CURDIR)/build/release/resources \
+	  ./build/release/tests/ui/orvane-screenshots docs/screenshots
 
 # Speed and memory targets; see bench/README.md for what each figure is held against.
 # Every program runs; the run fails when any target is missed.

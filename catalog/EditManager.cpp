@@ -21,6 +21,15 @@ std::optional<QELPreset> EditManager::appliedLookForSaving(const QELToolContaine
   return appliedEdit_;
 }
 
+void EditManager::clearHandOffFields() {
+  extensionFilename.reset();
+  fileExtension.clear();
+  tempFileName.clear();
+  createdDateString.clear();
+  isVideo.clear();
+  wasPHAssetFoundForExtension = false;
+}
+
 void EditManager::confirmPreviewEdit(const std::string& currentDustTextureName) {
   if (!previewEdit) return;
   QELPreset confirmed = *previewEdit;

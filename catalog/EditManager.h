@@ -21,6 +21,16 @@ class EditManager {
 
   std::optional<QELPreset> previewEdit;
 
+  // The last media handed over by "Open with", from its URL until the editor closes.
+  // While `extensionFilename` is present the editor treats its media as handed off.
+  std::optional<std::string> extensionFilename;
+  std::string fileExtension;
+  std::string tempFileName;
+  std::string createdDateString;  // percent-decoded
+  std::string isVideo;            // "yes" or "no"
+  bool wasPHAssetFoundForExtension = false;
+  void clearHandOffFields();
+
   // The applied look as it is saved into an edit: a RAW look is converted to ordinary
   // units with the photo's white-balance defaults, and stays converted as the applied
   // look. Nothing when no look is applied.

@@ -33,6 +33,13 @@ PACKAGES=(
   liblensfun-dev liblensfun-data-v1  # lens corrections of RAW photos (distortion, vignetting, lateral CA)
   xdg-utils              # links into other applications through the desktop's URL handlers
   imagemagick time       # bench: ImageMagick's -hald-clut as a yardstick; peak memory of whole processes
+  qt6-base-dev qt6-svg-dev  # the desktop application's widgets, its SVG artwork, the one-instance socket, D-Bus
+  qt6-base-dev-tools     # moc for the widgets
+  libqt6svg6             # drawing the SVG artwork at run time
+  fonts-inter            # "Helvetica-Light": a light grotesque sans (Inter Light)
+  fonts-open-sans        # "SourceSansPro-Regular": Source Sans is not packaged here; Open Sans is the nearest humanist sans
+  xvfb xauth             # `make run` on a machine without a display (xvfb-run)
+  desktop-file-utils     # `make install` refreshes the desktop database (x-scheme-handler/orvaneapp)
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev       # bench/
 )

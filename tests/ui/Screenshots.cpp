@@ -1,0 +1,82 @@
+// Writes the screenshots of the start-up screens that the README shows: the home screen
+// in both layouts with the gate closed and open, and the sign-in dialog. Runs on the
+// offscreen platform in a private home, so the user's settings never show.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <iostream>
+
+#include "catalog/UserDefaultsManager.h"
+#include "ui/kit/PageStack.h"
+#include "ui/shell/HomeScreenPage.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/SignInDialog.h"
+
+using namespace orvane;
+using namespace orvane::ui;
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: orvane-screenshots OUTPUT-DIRECTORY\n";
+    return 2;
+  }
+  QTemporaryDir home;
+  const std::string root = home.path().toStdString();
+  for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+    const std::string dir = root + "/" + var;
+    std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+    qputenv(var, dir.c_str());
+  }
+  qputenv("ORVANE_SYNC_HOST", "https://sync.example.org");
+  QApplication app(argc, argv);
+  PageStack::setAnimationsEnabled(false);
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  QDir().mkpath(out.path());
+
+  prefs::PreferencesStore store(root + "/prefs.json");
+  PresetManager presets;
+  EditManager edit(presets, true);
+  PipelineStateManager state;
+  AppServices services{store, edit, state, root + "/Library", root + "/container", {}, {}, nullptr, {}, {}, {}};
+
+  int failures = 0;
+  const auto save = [&](QWidget& widget, const QString& name) {
+    const QString file = out.filePath(name);
+    if (!widget.grab().save(file)) {
+      std::cerr << "could not write " << file.toStdString() << "\n";
+      ++failures;
+    } else {
+      std::cout << file.toStdString() << "\n";
+    }
+  };
+  const struct {
+    const char* name;
+    QSize size;
+  } layouts[] = {{"phone", QSize(390, 844)}, {"tablet", QSize(1194, 834)}};
+  for (const auto& layout : layouts) {
+    for (const bool signedIn : {false, true}) {
+      if (signedIn)
+        UserDefaultsManager::SaveAppleId(std::string("someone@example.org"), store);
+      else
+        store.remove(UserDefaultsManager::kAppleId);
+      MainWindow window(services);
+      window.resize(layout.size);
+      window.show();
+      QApplication::processEvents();
+      save(window, QString("home-%1-%2.png").arg(layout.name, signedIn ? "signed-in" : "gate-closed"));
+    }
+  }
+
+  MainWindow window(services);
+  window.resize(1194, 834);
+  window.show();
+  SignInDialog dialog(store, &window);
+  dialog.show();
+  QApplication::processEvents();
+  dialog.adjustSize();
+  QApplication::processEvents();
+  save(dialog, "sign-in-dialog.png");
+  return failures == 0 ? 0 : 1;
+}

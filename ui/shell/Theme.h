@@ -1,0 +1,17 @@
+#pragma once
+// The theme's values as Qt colours and fonts. The named fonts map to families installed
+// from Debian packages, falling back to the system sans.
+#include <QColor>
+#include <QFont>
+
+#include "shell/ThemeManager.h"
+
+namespace orvane::ui {
+
+QColor qtColour(const Colour& colour);
+// "Helvetica-Light" is a light grotesque (Inter Light), "SourceSansPro-Regular" Adobe's
+// Source Sans when installed, else a humanist sans of the same build (Open Sans).
+QFont qtFont(const Font& font);
+QFont qtFont(const std::string& name, double size);
+
+}  // namespace orvane::ui
