@@ -65,11 +65,11 @@ static void BM_FullResTypicalLook24MP(benchmark::State& run) {
   Session s(bench_support::photo(6000, 4000, img::PixelFormat::RGBA8), true);
   for (auto _ : run) s.render(false);
 }
-// A RAW preview after the first development (a slider drag in a RAW session): the
-// decoder develops the kept sensor data at the preview's scale, then the chain runs with a
-// film. Needs the Canon RAW file of the fetched test media (build/test-media, or the folder
-// ORVANE_TEST_MEDIA names).
-static void BM_RawPreviewAfterFirstDevelopment(benchmark::State& run) {
+// Opens the Canon RAW file of the fetched test media (build/test-media, or the folder
+// ORVANE_TEST_MEDIA names) as a RAW session does: the file read and developed once
+// (unpacking, demosaicing, noise reduction), the session's source picture at full size and
+// its viewport copy. False, with the benchmark marked as failed, when there is no file.
+static bool openRawSession(Session& s, benchmark::State& run) {
   const char* media = std::getenv("ORVANE_TEST_MEDIA");
   const std::filesystem::path file = std::filesystem::path(media ? media : "build/test-media") / "IMG_5952.CR2";
   std::string error;
@@ -77,14 +77,22 @@ static void BM_RawPreviewAfterFirstDevelopment(benchmark::State& run) {
   auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &error) : nullptr;
   if (!decoder) {
     run.SkipWithError(("no RAW file (scripts/fetch-test-media.sh): " + error).c_str());
-    return;
+    return false;
   }
-  Session s(img::Bitmap::make(1, 1, img::PixelFormat::RGBA8), false);
   s.state.isRAWMode = true;
   s.state.makeContext(true);
   s.state.rawFilter = decoder;
   s.state.unprocessedImageLarge = orvane::HelperManager::getUIImageForRaw(s.state);
   orvane::preparePhoneViewport(s.state, s.state.unprocessedImageLarge, {390, 844, 3, 3, device::Idiom::Phone}, 5);
+  return true;
+}
+
+// A RAW preview after the first development (a slider drag in a RAW session): the
+// decoder develops the kept sensor data at the preview's scale, then the chain runs with a
+// film.
+static void BM_RawPreviewAfterFirstDevelopment(benchmark::State& run) {
+  Session s(img::Bitmap::make(1, 1, img::PixelFormat::RGBA8), false);
+  if (!openRawSession(s, run)) return;
   s.state.currentLookupName = "neg_kiteday100.png";
   s.render(true);
   // BRIGHTNESS drives the decoder's exposure in a RAW session: moving it develops again.
@@ -97,46 +105,19 @@ static void BM_RawPreviewAfterFirstDevelopment(benchmark::State& run) {
   }
 }
 
-// Opening a RAW photo: reading and developing the file once (unpacking, demosaicing,
-// noise reduction), the session's source picture at full size, and the first preview.
+// Opening a RAW photo: the development once, the source picture and the first preview.
 static void BM_RawOpenToFirstPreview(benchmark::State& run) {
-  const char* media = std::getenv("ORVANE_TEST_MEDIA");
-  const std::filesystem::path file = std::filesystem::path(media ? media : "build/test-media") / "IMG_5952.CR2";
   for (auto _ : run) {
-    std::string error;
-    const auto bytes = img::readFileBytes(file, &error);
-    auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &error) : nullptr;
-    if (!decoder) {
-      run.SkipWithError(("no RAW file (scripts/fetch-test-media.sh): " + error).c_str());
-      return;
-    }
     Session s(img::Bitmap::make(1, 1, img::PixelFormat::RGBA8), false);
-    s.state.isRAWMode = true;
-    s.state.makeContext(true);
-    s.state.rawFilter = decoder;
-    s.state.unprocessedImageLarge = orvane::HelperManager::getUIImageForRaw(s.state);
-    orvane::preparePhoneViewport(s.state, s.state.unprocessedImageLarge, {390, 844, 3, 3, device::Idiom::Phone}, 5);
+    if (!openRawSession(s, run)) return;
     s.render(true);
   }
 }
 // A full-resolution RAW development through the chain with the typical look, as an
 // export of an open RAW photo runs it (the file already developed once).
 static void BM_RawFullResTypicalLook(benchmark::State& run) {
-  const char* media = std::getenv("ORVANE_TEST_MEDIA");
-  const std::filesystem::path file = std::filesystem::path(media ? media : "build/test-media") / "IMG_5952.CR2";
-  std::string error;
-  const auto bytes = img::readFileBytes(file, &error);
-  auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &error) : nullptr;
-  if (!decoder) {
-    run.SkipWithError(("no RAW file (scripts/fetch-test-media.sh): " + error).c_str());
-    return;
-  }
   Session s(img::Bitmap::make(1, 1, img::PixelFormat::RGBA8), true);
-  s.state.isRAWMode = true;
-  s.state.makeContext(true);
-  s.state.rawFilter = decoder;
-  s.state.unprocessedImageLarge = orvane::HelperManager::getUIImageForRaw(s.state);
-  orvane::preparePhoneViewport(s.state, s.state.unprocessedImageLarge, {390, 844, 3, 3, device::Idiom::Phone}, 5);
+  if (!openRawSession(s, run)) return;
   s.state.currentLookupName = "neg_kiteday100.png";
   for (auto _ : run) s.render(false);
 }
