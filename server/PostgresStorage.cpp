@@ -46,15 +46,6 @@ const Statement kStatements[] = {
      "ON CONFLICT (apple_id, record_type, record_name) DO UPDATE SET fields = excluded.fields"},
 };
 
-std::map<std::string, std::string> fieldsFromText(const std::string& text) {
-  const auto json = nlohmann::json::parse(text, nullptr, false);
-  std::map<std::string, std::string> fields;
-  if (json.is_object())
-    for (const auto& [name, value] : json.items())
-      if (value.is_string()) fields.emplace(name, value.get<std::string>());
-  return fields;
-}
-
 // libpqxx's errors become StorageError, except the ones callers look for.
 template <class Body>
 auto guarded(Body&& body) -> decltype(body()) {
@@ -191,7 +182,7 @@ class PostgresStorage final : public Storage {
       pqxx::nontransaction w(*c);
       std::vector<Record> found;
       for (const auto& row : w.exec_prepared("records_of_type", appleId, recordType))
-        found.push_back({recordType, row[0].as<std::string>(), fieldsFromText(row[1].as<std::string>())});
+        found.push_back({recordType, row[0].as<std::string>(), recordFieldsFromText(row[1].as<std::string>())});
       return found;
     });
   }
@@ -203,7 +194,7 @@ class PostgresStorage final : public Storage {
       pqxx::nontransaction w(*c);
       const pqxx::result r = w.exec_prepared("record", appleId, recordType, recordName);
       if (r.empty()) return std::nullopt;
-      return Record{recordType, recordName, fieldsFromText(r[0][0].as<std::string>())};
+      return Record{recordType, recordName, recordFieldsFromText(r[0][0].as<std::string>())};
     });
   }
 

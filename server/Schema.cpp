@@ -1,5 +1,7 @@
 #include "server/Storage.h"
 
+#include <nlohmann/json.hpp>
+
 namespace orvane::server {
 
 const std::vector<std::string>& schemaMigrations() {
@@ -34,6 +36,15 @@ const std::vector<std::string>& schemaMigrations() {
            PRIMARY KEY (apple_id, record_type, record_name));)",
   };
   return steps;
+}
+
+std::map<std::string, std::string> recordFieldsFromText(const std::string& text) {
+  const auto json = nlohmann::json::parse(text, nullptr, false);
+  std::map<std::string, std::string> fields;
+  if (json.is_object())
+    for (const auto& [name, value] : json.items())
+      if (value.is_string()) fields.emplace(name, value.get<std::string>());
+  return fields;
 }
 
 }  // namespace orvane::server

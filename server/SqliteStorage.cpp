@@ -229,7 +229,7 @@ class SqliteStorage final : public Storage {
         "SELECT record_name, fields FROM records WHERE apple_id = ? AND record_type = ? ORDER BY record_name",
         {appleId, recordType});
     std::vector<Record> found;
-    while (q->step()) found.push_back({recordType, q->text(0), fieldsFromText(q->text(1))});
+    while (q->step()) found.push_back({recordType, q->text(0), recordFieldsFromText(q->text(1))});
     return found;
   }
 
@@ -239,7 +239,7 @@ class SqliteStorage final : public Storage {
     auto q = c->query("SELECT fields FROM records WHERE apple_id = ? AND record_type = ? AND record_name = ?",
                       {appleId, recordType, recordName});
     if (!q->step()) return std::nullopt;
-    return Record{recordType, recordName, fieldsFromText(q->text(0))};
+    return Record{recordType, recordName, recordFieldsFromText(q->text(0))};
   }
 
   void putRecord(const std::string& appleId, const Record& record) override {
@@ -252,15 +252,6 @@ class SqliteStorage final : public Storage {
   }
 
  private:
-  static std::map<std::string, std::string> fieldsFromText(const std::string& text) {
-    const auto json = nlohmann::json::parse(text, nullptr, false);
-    std::map<std::string, std::string> fields;
-    if (json.is_object())
-      for (const auto& [name, value] : json.items())
-        if (value.is_string()) fields.emplace(name, value.get<std::string>());
-    return fields;
-  }
-
   // Connections are handed to one thread at a time and come back to the pool after use.
   struct Release {
     SqliteStorage* owner;

@@ -89,4 +89,8 @@ std::unique_ptr<Storage> openStorage(const std::string& database);
 // Both backends share the SQL, which keeps to what both understand.
 const std::vector<std::string>& schemaMigrations();
 
+// A record's fields as both backends store them: a JSON object of texts. What is not a
+// text (or not an object at all) is left out rather than failing the read.
+std::map<std::string, std::string> recordFieldsFromText(const std::string& text);
+
 }  // namespace orvane::server
