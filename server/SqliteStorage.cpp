@@ -125,7 +125,7 @@ class SqliteStorage final : public Storage {
   explicit SqliteStorage(std::filesystem::path file) : file_(std::move(file)) { migrate(); }
 
   bool createAccount(const Account& account) override {
-    auto c = acquire();
+    auto c = acquireWriter();
     try {
       c->query("INSERT INTO accounts (apple_id, email, password_hash) VALUES (?, ?, ?)",
                {account.appleId, account.email, account.passwordHash})
@@ -146,7 +146,7 @@ class SqliteStorage final : public Storage {
   }
 
   void deleteAccount(const std::string& appleId) override {
-    auto c = acquire();
+    auto c = acquireWriter();
     Transaction t(*c);
     for (const char* sql : {"DELETE FROM tokens WHERE apple_id = ?", "DELETE FROM edits WHERE apple_id = ?",
                             "DELETE FROM units WHERE apple_id = ?", "DELETE FROM records WHERE apple_id = ?",
@@ -157,7 +157,7 @@ class SqliteStorage final : public Storage {
 
   void addToken(const std::string& tokenHash, const std::string& appleId, std::int64_t expiresAt,
                 std::int64_t now) override {
-    auto c = acquire();
+    auto c = acquireWriter();
     Transaction t(*c);
     // Expired tokens of the user go when a new one comes, so the table does not grow.
     c->query("DELETE FROM tokens WHERE apple_id = ? AND expires_at <= ?", {appleId, now})->run();
@@ -174,12 +174,12 @@ class SqliteStorage final : public Storage {
   }
 
   void removeToken(const std::string& tokenHash) override {
-    acquire()->query("DELETE FROM tokens WHERE token_hash = ?", {tokenHash})->run();
+    acquireWriter()->query("DELETE FROM tokens WHERE token_hash = ?", {tokenHash})->run();
   }
 
   void updateFeed(const std::string& appleId, const std::vector<std::string>& unitKeys,
                   const FeedMerge& merge) override {
-    auto c = acquire();
+    auto c = acquireWriter();
     Transaction t(*c);
     FeedState state;
     {
@@ -243,7 +243,7 @@ class SqliteStorage final : public Storage {
   }
 
   void putRecord(const std::string& appleId, const Record& record) override {
-    acquire()
+    acquireWriter()
         ->query(
             "INSERT INTO records (apple_id, record_type, record_name, fields) VALUES (?, ?, ?, ?) "
             "ON CONFLICT (apple_id, record_type, record_name) DO UPDATE SET fields = excluded.fields",
@@ -262,6 +262,21 @@ class SqliteStorage final : public Storage {
   };
   using Lease = std::unique_ptr<Connection, Release>;
 
+  // Writers of this process queue on a mutex: left to SQLite's busy handler, which sleeps
+  // for growing intervals, a writer could wait a second while others kept the lock. The
+  // busy handler still settles it with writers of other processes.
+  struct Writer {
+    std::unique_lock<std::mutex> turn;
+    Lease connection;
+    Connection* operator->() const { return connection.get(); }
+    Connection& operator*() const { return *connection; }
+  };
+
+  Writer acquireWriter() {
+    std::unique_lock turn(writeMutex_);
+    return Writer{std::move(turn), acquire()};
+  }
+
   Lease acquire() {
     {
       std::lock_guard lock(poolMutex_);
@@ -275,7 +290,7 @@ class SqliteStorage final : public Storage {
   }
 
   void migrate() {
-    auto c = acquire();
+    auto c = acquireWriter();
     Transaction t(*c);
     c->exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     std::int64_t version = 0;
@@ -295,6 +310,7 @@ class SqliteStorage final : public Storage {
 
   std::filesystem::path file_;
   std::mutex poolMutex_;
+  std::mutex writeMutex_;
   std::vector<std::unique_ptr<Connection>> pool_;
 };
 

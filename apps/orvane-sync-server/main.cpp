@@ -66,6 +66,9 @@ int run(const ServerConfig& config) {
   const int threads = config.threads;
   http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http->set_keep_alive_max_count(10000);
+  // An answer leaves in more than one write (head, then body); with Nagle's algorithm the
+  // last write waits for the client's delayed acknowledgement, about 40 ms a request.
+  http->set_tcp_nodelay(true);
   int listening = -1;
   http->set_socket_options([&listening](socket_t sock) {
     int yes = 1;
