@@ -33,31 +33,6 @@ std::optional<PasswordCost> passwordCostFromText(const std::string& text) {
   return std::nullopt;
 }
 
-bool FailureCounter::blocked(const std::string& key, std::int64_t now) {
-  std::lock_guard lock(mutex_);
-  const auto it = windows_.find(key);
-  if (it == windows_.end()) return false;
-  if (now - it->second.start >= window_) {
-    windows_.erase(it);
-    return false;
-  }
-  return it->second.failures >= limit_;
-}
-
-void FailureCounter::fail(const std::string& key, std::int64_t now) {
-  std::lock_guard lock(mutex_);
-  // Old windows are dropped as new failures come, so the map stays small.
-  if (windows_.size() > 100000) std::erase_if(windows_, [&](const auto& w) { return now - w.second.start >= window_; });
-  Window& w = windows_[key];
-  if (w.failures == 0 || now - w.start >= window_) w = Window{now, 0};
-  ++w.failures;
-}
-
-void FailureCounter::clear(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  windows_.erase(key);
-}
-
 std::optional<std::string> normaliseEmail(const std::string& email) {
   std::string text = email;
   const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
@@ -76,7 +51,7 @@ std::optional<std::string> normaliseEmail(const std::string& email) {
 Accounts::Accounts(Storage& storage, AccountSettings settings)
     : storage_(storage),
       settings_(settings),
-      failures_(settings.failedSignInLimit, settings.failedSignInWindowSeconds) {
+      failures_(storage, settings.failedSignInLimit, settings.failedSignInWindowSeconds) {
   if (sodium_init() < 0) throw StorageError("libsodium could not be initialised");
   dummyHash_ = hashPassword("an account that does not exist");
 }

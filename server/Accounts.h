@@ -5,8 +5,6 @@
 // sign-in is refused before the password is even checked.
 #include <chrono>
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -25,22 +23,20 @@ struct AccountSettings {
   std::int64_t failedSignInWindowSeconds = 900;
 };
 
+// The counts live in the storage, so every server process sharing a database sees the
+// same limit.
 class FailureCounter {
  public:
-  FailureCounter(int limit, std::int64_t windowSeconds) : limit_(limit), window_(windowSeconds) {}
-  bool blocked(const std::string& key, std::int64_t now);
-  void fail(const std::string& key, std::int64_t now);
-  void clear(const std::string& key);
+  FailureCounter(Storage& storage, int limit, std::int64_t windowSeconds)
+      : storage_(storage), limit_(limit), window_(windowSeconds) {}
+  bool blocked(const std::string& key, std::int64_t now) { return storage_.signInFailures(key, now, window_) >= limit_; }
+  void fail(const std::string& key, std::int64_t now) { storage_.addSignInFailure(key, now, window_); }
+  void clear(const std::string& key) { storage_.clearSignInFailures(key); }
 
  private:
-  struct Window {
-    std::int64_t start = 0;
-    int failures = 0;
-  };
+  Storage& storage_;
   int limit_;
   std::int64_t window_;
-  std::mutex mutex_;
-  std::map<std::string, Window> windows_;
 };
 
 struct Credentials {

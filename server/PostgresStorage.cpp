@@ -41,6 +41,15 @@ const Statement kStatements[] = {
     {"records_of_type",
      "SELECT record_name, fields FROM records WHERE apple_id = $1 AND record_type = $2 ORDER BY record_name"},
     {"record", "SELECT fields FROM records WHERE apple_id = $1 AND record_type = $2 AND record_name = $3"},
+    {"drop_ended_sign_in_failures", "DELETE FROM sign_in_failures WHERE window_start <= $1 AND failure_key <> $2"},
+    {"add_sign_in_failure",
+     "INSERT INTO sign_in_failures (failure_key, window_start, failures) VALUES ($1, $2, 1) "
+     "ON CONFLICT (failure_key) DO UPDATE SET "
+     "failures = CASE WHEN sign_in_failures.window_start <= $3 THEN 1 ELSE sign_in_failures.failures + 1 END, "
+     "window_start = CASE WHEN sign_in_failures.window_start <= $3 THEN excluded.window_start "
+     "ELSE sign_in_failures.window_start END"},
+    {"sign_in_failures", "SELECT failures FROM sign_in_failures WHERE failure_key = $1 AND window_start > $2"},
+    {"clear_sign_in_failures", "DELETE FROM sign_in_failures WHERE failure_key = $1"},
     {"put_record",
      "INSERT INTO records (apple_id, record_type, record_name, fields) VALUES ($1, $2, $3, $4) "
      "ON CONFLICT (apple_id, record_type, record_name) DO UPDATE SET fields = excluded.fields"},
@@ -195,6 +204,36 @@ class PostgresStorage final : public Storage {
       const pqxx::result r = w.exec_prepared("record", appleId, recordType, recordName);
       if (r.empty()) return std::nullopt;
       return Record{recordType, recordName, recordFieldsFromText(r[0][0].as<std::string>())};
+    });
+  }
+
+  void addSignInFailure(const std::string& key, std::int64_t now, std::int64_t windowSeconds) override {
+    guarded([&] {
+      auto c = acquire();
+      pqxx::work w(*c);
+      w.exec_prepared("drop_ended_sign_in_failures", now - windowSeconds, key);
+      w.exec_prepared("add_sign_in_failure", key, now, now - windowSeconds);
+      w.commit();
+      return 0;
+    });
+  }
+
+  int signInFailures(const std::string& key, std::int64_t now, std::int64_t windowSeconds) override {
+    return guarded([&] {
+      auto c = acquire();
+      pqxx::read_transaction w(*c);
+      const pqxx::result r = w.exec_prepared("sign_in_failures", key, now - windowSeconds);
+      return r.empty() ? 0 : r[0][0].as<int>();
+    });
+  }
+
+  void clearSignInFailures(const std::string& key) override {
+    guarded([&] {
+      auto c = acquire();
+      pqxx::work w(*c);
+      w.exec_prepared("clear_sign_in_failures", key);
+      w.commit();
+      return 0;
     });
   }
 

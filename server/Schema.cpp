@@ -34,6 +34,11 @@ const std::vector<std::string>& schemaMigrations() {
            record_name TEXT NOT NULL,
            fields TEXT NOT NULL,
            PRIMARY KEY (apple_id, record_type, record_name));)",
+      R"(CREATE TABLE sign_in_failures (
+           failure_key TEXT PRIMARY KEY,
+           window_start BIGINT NOT NULL,
+           failures INTEGER NOT NULL);
+         CREATE INDEX sign_in_failures_by_start ON sign_in_failures (window_start);)",
   };
   return steps;
 }

@@ -223,6 +223,33 @@ class SqliteStorage final : public Storage {
     return edits;
   }
 
+  void addSignInFailure(const std::string& key, std::int64_t now, std::int64_t windowSeconds) override {
+    auto c = acquireWriter();
+    Transaction t(*c);
+    const std::int64_t ended = now - windowSeconds;
+    c->query("DELETE FROM sign_in_failures WHERE window_start <= ? AND failure_key <> ?", {ended, key})->run();
+    c->query(
+         "INSERT INTO sign_in_failures (failure_key, window_start, failures) VALUES (?1, ?2, 1) "
+         "ON CONFLICT (failure_key) DO UPDATE SET "
+         "failures = CASE WHEN sign_in_failures.window_start <= ?3 THEN 1 ELSE sign_in_failures.failures + 1 END, "
+         "window_start = CASE WHEN sign_in_failures.window_start <= ?3 THEN excluded.window_start "
+         "ELSE sign_in_failures.window_start END",
+         {key, now, ended})
+        ->run();
+    t.commit();
+  }
+
+  int signInFailures(const std::string& key, std::int64_t now, std::int64_t windowSeconds) override {
+    auto c = acquire();
+    auto q = c->query("SELECT failures FROM sign_in_failures WHERE failure_key = ? AND window_start > ?",
+                      {key, now - windowSeconds});
+    return q->step() ? static_cast<int>(q->integer(0)) : 0;
+  }
+
+  void clearSignInFailures(const std::string& key) override {
+    acquireWriter()->query("DELETE FROM sign_in_failures WHERE failure_key = ?", {key})->run();
+  }
+
   std::vector<Record> records(const std::string& appleId, const std::string& recordType) override {
     auto c = acquire();
     auto q = c->query(

@@ -75,6 +75,14 @@ class Storage {
   // The user's edits that are not deleted, by `editOrder` (then uuid).
   virtual std::vector<StoredEdit> liveEdits(const std::string& appleId) = 0;
 
+  // Failed sign-ins, counted in the database so that server processes sharing it share
+  // the limit. A failure opens a new window for `key` when its window began
+  // `windowSeconds` or more before `now`; windows that have ended are dropped then.
+  virtual void addSignInFailure(const std::string& key, std::int64_t now, std::int64_t windowSeconds) = 0;
+  // The failures of `key` in its window open at `now` (0 when it has ended).
+  virtual int signInFailures(const std::string& key, std::int64_t now, std::int64_t windowSeconds) = 0;
+  virtual void clearSignInFailures(const std::string& key) = 0;
+
   virtual std::vector<Record> records(const std::string& appleId, const std::string& recordType) = 0;
   virtual std::optional<Record> record(const std::string& appleId, const std::string& recordType,
                                        const std::string& recordName) = 0;

@@ -286,9 +286,18 @@ TEST_P(SyncServerTest, FailedSignInsAreLimitedAndRegistrationCanBeClosed) {
                      json{{"email", sync_test::uniqueEmail()}, {"password", "a password"}}.dump())
                 .status,
             403);
+  // Failures spread over two server processes sharing the database count together.
+  SyncServerProcess second(database, {{"sign-in-failure-limit", "3"}});
+  Api secondApi{second.address()};
   const std::string email = sync_test::uniqueEmail();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(signIn(email, "guess " + std::to_string(i)), 401);
-  EXPECT_EQ(signIn(email, "guess 4"), 429);
+  const auto body = [&](const std::string& password) {
+    return json{{"email", email}, {"password", password}}.dump();
+  };
+  EXPECT_EQ(signIn(email, "guess 1"), 401);
+  EXPECT_EQ(secondApi.call("POST", "/api/auth/token", body("guess 2")).status, 401);
+  EXPECT_EQ(signIn(email, "guess 3"), 401);
+  EXPECT_EQ(secondApi.call("POST", "/api/auth/token", body("guess 4")).status, 429);
+  EXPECT_EQ(signIn(email, "guess 5"), 429);
   // The limit holds for the address too, whichever account is tried next.
   EXPECT_EQ(signIn(sync_test::uniqueEmail(), "guess"), 429);
 }
