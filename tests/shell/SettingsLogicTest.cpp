@@ -104,6 +104,9 @@ TEST(WhatsNewLayout, FreeSpacePushesTheGotItButtonDownOrTheContentScrolls) {
   EXPECT_EQ(layout.contentWidth, 300);
   EXPECT_EQ(layout.contentHeight, 112 + 156 + 281 + 190);
 
+  // A window lower than the target: the free space is measured in the card of 0.9 of it.
+  EXPECT_NEAR(WhatsNewLayout::card(320, 568, 1, 150).freeSpace, 511.2 - 458, 0.01);
+
   // Four features do not fit: no free space, the content is taller than the card.
   const WhatsNewCardGeometry four = WhatsNewLayout::card(375, 812, 4, 150);
   EXPECT_LT(four.freeSpace, 0);

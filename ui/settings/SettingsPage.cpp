@@ -89,7 +89,9 @@ SettingsPage::SettingsPage(MainWindow& window, SettingsServices services, QWidge
   scroll->setWidget(body);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  body->setObjectName("settingsBody");
+  scroll->setStyleSheet("QScrollArea, #settingsBody { background: transparent; }");
+  scroll->viewport()->setAutoFillBackground(false);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 0);
@@ -201,7 +203,11 @@ void SettingsPage::resizeEvent(QResizeEvent* event) {
 
 void SettingsPage::applyLayout() {
   layout_ = layoutForWidth(width());
-  columns_->setDirection(layout_ == LayoutKind::Tablet ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  const bool tablet = layout_ == LayoutKind::Tablet;
+  columns_->setDirection(tablet ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  // Side by side the two columns share the width; one below the other they keep their height.
+  columns_->setStretch(0, tablet ? 1 : 0);
+  columns_->setStretch(1, tablet ? 1 : 0);
 }
 
 void SettingsPage::paintEvent(QPaintEvent*) {

@@ -97,7 +97,13 @@ void WhatsNewView::buildContent() {
   scroll_->setObjectName("whatsNewScrollView");
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  scroll_->setStyleSheet(
+      "QScrollArea, #whatsNewContent { background: transparent; }"
+      "QScrollBar:vertical { background: transparent; width: 6px; margin: 30px 2px 30px 0; }"
+      "QScrollBar::handle:vertical { background: rgba(230, 227, 229, 90); border-radius: 2px; min-height: 30px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+  scroll_->viewport()->setAutoFillBackground(false);
   scrollContent_ = new QWidget;
   scrollContent_->setObjectName("whatsNewContent");
 
@@ -123,8 +129,7 @@ void WhatsNewView::buildContent() {
   gotIt_->setObjectName("gotItButton");
   gotIt_->setAccessibleName("Got it");
   gotIt_->setFlat(true);
-  gotIt_->setStyleSheet("QPushButton { border: none; background: transparent; }"
-                        "QPushButton:focus { border: 1px solid #4F5B6E; border-radius: 8px; }");
+  gotIt_->setStyleSheet("QPushButton { border: none; background: transparent; }");
   const QSizeF gotItSize = svgImageSize("button-got-it");
   gotIt_->setIcon(QIcon(svgImage("button-got-it", ratio)));
   gotIt_->setIconSize(gotItSize.toSize());
