@@ -330,6 +330,31 @@ class SettingsWidgetsTest : public QObject {
     QCOMPARE(view->contentView()->geometry().bottom() + 1, 2000);
   }
 
+  // With animations the chains end where the instant path does: risen, then gone.
+  void theBannerRisesAndFallsWithItsAnimations() {
+    QMainWindow host;
+    host.resize(390, 844);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    PageStack::setAnimationsEnabled(true);
+    WhatsNewBanner banner(settingsServices(), [&host] { return &host; });
+    banner.setUpWhatsNewView({state_->whatsNewContainer->whatsNew.front()});
+    WhatsNewView* view = banner.view();
+    QVERIFY(view->animating());
+    QVERIFY(view->contentView()->geometry().top() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->animating(), 3000);
+    QCOMPARE(view->contentView()->geometry().bottom() + 1, 844);
+    QCOMPARE(view->backdropAlpha(), 0.5);
+    QCOMPARE(view->cardAlpha(), 1.0);
+    QTest::mouseClick(view->gotItButton(), Qt::LeftButton);
+    QVERIFY(view->animating());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->animating(), 3000);
+    PageStack::setAnimationsEnabled(false);
+    QVERIFY(!view->isVisible() && !view->contentView()->isVisible());
+    QCOMPARE(view->cardAlpha(), 0.0);
+    QVERIFY(view->contentView()->geometry().top() >= 844);  // below the window
+  }
+
   void theTriggerAnnouncesWhatIsUnseen_data() {
     QTest::addColumn<bool>("hasRecord");
     QTest::addColumn<QString>("lastSeen");
