@@ -55,6 +55,8 @@ PreferencesSection::PreferencesSection(prefs::PreferencesStore& store, QWidget* 
   message_->setObjectName("preferencesMessage");
   message_->setWordWrap(true);
   message_->setStyleSheet("color: #4F5B6E;");
+  // A value that cannot be changed here looks like text, not like a field.
+  setStyleSheet("QLineEdit[readOnly=\"true\"] { color: #4F5B6E; background: transparent; border: none; }");
 
   auto* heading = new QLabel("PREFERENCES", this);
   heading->setFont(qtFont(sharedThemeManager().GetSettingsFont()));
@@ -75,7 +77,7 @@ PreferencesSection::PreferencesSection(prefs::PreferencesStore& store, QWidget* 
   layout->setContentsMargins(4, 8, 4, 8);
   layout->setSpacing(10);
   layout->addWidget(heading);
-  layout->addWidget(row("Sync server", server_, "Used by the next sign-in."));
+  layout->addWidget(row("Sync server", server_, "", &serverHint_));
   layout->addWidget(row("Account", account_, "There is no sign-out: deleting the account is the way out."));
   layout->addWidget(row("Photo library folder", libraryRow, "Takes effect at the next start."));
   layout->addWidget(row("Render threads", threads_, "Takes effect with the next render."));
@@ -121,19 +123,20 @@ PreferencesSection::PreferencesSection(prefs::PreferencesStore& store, QWidget* 
   });
 }
 
-QWidget* PreferencesSection::row(const QString& label, QWidget* field, const QString& note) {
+QWidget* PreferencesSection::row(const QString& label, QWidget* field, const QString& note, QLabel** hint) {
   auto* box = new QWidget(this);
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   auto* title = new QLabel(label, box);
   title->setBuddy(field);
-  auto* hint = new QLabel(note, box);
-  hint->setWordWrap(true);
-  hint->setStyleSheet("color: #6B6769; font-size: 11px;");
+  auto* noteLabel = new QLabel(note, box);
+  noteLabel->setWordWrap(true);
+  noteLabel->setStyleSheet("color: #6B6769; font-size: 11px;");
   layout->addWidget(title);
   layout->addWidget(field);
-  layout->addWidget(hint);
+  layout->addWidget(noteLabel);
+  if (hint) *hint = noteLabel;
   return box;
 }
 
@@ -143,7 +146,7 @@ void PreferencesSection::refresh() {
   const bool signedIn = appleId && !appleId->empty();
   server_->setText(q(AppPreferences::syncServerAddress(store_)));
   server_->setReadOnly(signedIn);
-  server_->setToolTip(signedIn ? "The account signed in belongs to this server." : QString());
+  serverHint_->setText(signedIn ? "The server of the account signed in." : "Used by the next sign-in.");
   account_->setText(q(AppPreferences::accountDescription(store_)));
   library_->setText(q(store_.get(AppPreferences::kPhotoLibraryFolder).value_or("")));
   library_->setPlaceholderText("The default folder");

@@ -24,11 +24,12 @@ class PreferencesSection : public QWidget {
   QString message() const;
 
  private:
-  QWidget* row(const QString& label, QWidget* field, const QString& note);
+  QWidget* row(const QString& label, QWidget* field, const QString& note, QLabel** hint = nullptr);
   void report(const std::optional<std::string>& refusal, const QString& done);
 
   prefs::PreferencesStore& store_;
   QLineEdit* server_;
+  QLabel* serverHint_ = nullptr;
   QLabel* account_;
   QLineEdit* library_;
   QSpinBox* threads_;

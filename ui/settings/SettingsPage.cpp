@@ -77,13 +77,12 @@ SettingsPage::SettingsPage(MainWindow& window, SettingsServices services, QWidge
   itemColumn->setSpacing(0);
   for (QELSettingsButton* item : {tellaFriendButton_, dravelPresetsButton_, aboutButton_, deleteAccountButton_})
     itemColumn->addWidget(item);
-  itemColumn->addStretch(1);
 
   auto* body = new QWidget;
   columns_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
   columns_->setContentsMargins(24, 8, 24, 24);
   columns_->setSpacing(32);
-  columns_->addWidget(items, 1);
+  columns_->addWidget(items, 1, Qt::AlignTop);
   columns_->addWidget(preferences_, 1);
   auto* scroll = new QScrollArea(this);
   scroll->setWidget(body);
