@@ -79,7 +79,10 @@ void configureLog(const std::filesystem::path& file, std::size_t maxBytes, std::
 
 bool useLogFile(const std::filesystem::path& file) {
   std::error_code error;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+  // A folder made for the log is the user's alone, as every folder Orvane makes.
+  if (file.has_parent_path() && !std::filesystem::exists(file.parent_path(), error) &&
+      std::filesystem::create_directories(file.parent_path(), error))
+    std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all, error);
   {
     std::ofstream probe(file, std::ios::app);
     if (!probe) return false;
