@@ -116,8 +116,10 @@ void SaveLastCloudToAppSyncDate(std::int64_t seconds, Store& store) {
   store.set(kLastCloudToAppSyncDate, std::to_string(seconds));
 }
 
+// Nothing removes the key: the signed-out state must not keep an old identifier.
 void SaveAppleId(const std::optional<std::string>& appleId, Store& store) {
   if (appleId) store.set(kAppleId, *appleId);
+  else store.remove(kAppleId);
 }
 
 std::optional<std::string> GetAppleId(Store& store) { return store.get(kAppleId); }
@@ -162,6 +164,10 @@ std::string GetPhotoExportOption(Store& store) { return store.get(kPhotoExportOp
 void SavePhotoExportOption(const std::string& code, Store& store) { store.set(kPhotoExportOption, code); }
 std::string GetVideoExportOption(Store& store) { return store.get(kVideoExportOption).value_or(""); }
 void SaveVideoExportOption(const std::string& code, Store& store) { store.set(kVideoExportOption, code); }
+
+bool GetRawLensCorrections(Store& store) { return store.get(kRawLensCorrections) != "NO"; }
+
+void SaveRawLensCorrections(bool corrected, Store& store) { store.set(kRawLensCorrections, corrected ? "YES" : "NO"); }
 
 void DeleteUserPersonalData(Store& store) {
   store.remove(kAppleId);

@@ -28,6 +28,7 @@ inline constexpr const char* kDateStamp = "dateStampKey";
 inline constexpr const char* kCinematicFps = "cinematicFpsKey";
 inline constexpr const char* kPhotoExportOption = "photoExportOptionKey";
 inline constexpr const char* kVideoExportOption = "videoExportOptionKey";
+inline constexpr const char* kRawLensCorrections = "rawLensCorrections";
 
 // The last sync time of an installation that never synchronised, and after an account
 // deletion.
@@ -70,6 +71,11 @@ std::string GetPhotoExportOption(Store& store = Store::standard());
 void SavePhotoExportOption(const std::string& code, Store& store = Store::standard());
 std::string GetVideoExportOption(Store& store = Store::standard());
 void SaveVideoExportOption(const std::string& code, Store& store = Store::standard());
+
+// Whether RAW photos are developed with their lens's corrections ("YES"/"NO"; YES when
+// unset or unreadable).
+bool GetRawLensCorrections(Store& store = Store::standard());
+void SaveRawLensCorrections(bool corrected, Store& store = Store::standard());
 
 // After the account was deleted on the server: forget the identifier and the edits,
 // empty the offline queue, set the last sync time back to the first-sync value.

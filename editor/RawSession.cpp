@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogLookups.h"
 #include "catalog/PresetManager.h"
+#include "catalog/UserDefaultsManager.h"
 #include "pipeline/PipelineStateManager.h"
 #include "pipeline/RawDevelopment.h"
 #include "platform/device/DeviceFacts.h"
@@ -51,7 +52,8 @@ bool IsRawMode(photos::Library& library, const photos::Asset& asset, PipelineSta
 }
 
 bool PrepareRawImage(photos::Library& library, const photos::Asset& asset, PipelineStateManager& state,
-                     QELToolContainer& tools, PresetManager& presets, std::string* error) {
+                     QELToolContainer& tools, PresetManager& presets, std::string* error,
+                     prefs::PreferencesStore& store) {
   state.rawFilter = nullptr;
   state.unprocessedImageLarge = {};
   std::string why;
@@ -59,7 +61,8 @@ bool PrepareRawImage(photos::Library& library, const photos::Asset& asset, Pipel
   const auto bytes = file ? img::readFileBytes(file->file, &why) : std::nullopt;
   // LibRaw recognises the camera from the data itself: the type identifier is a hint it
   // does not need, and draft mode does not exist there (the full demosaic always runs).
-  auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &why) : nullptr;
+  const raw::DevelopOptions options{UserDefaultsManager::GetRawLensCorrections(store)};
+  auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &why, options) : nullptr;
   if (!decoder) {
     if (error) *error = file ? why : "the photo has no RAW data";
     diag::log("RAW photo could not be decoded: " + (file ? why : std::string("no RAW data")));

@@ -6,6 +6,7 @@
 
 #include "catalog/QELTool.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/prefs/PreferencesStore.h"
 #include "platform/raw/RawDecoder.h"
 
 namespace orvane {
@@ -31,7 +32,9 @@ bool IsRawMode(photos::Library& library, const photos::Asset& asset, PipelineSta
 bool adoptRawDecoder(std::shared_ptr<raw::RawDecoderFilter> decoder, PipelineStateManager& state,
                      QELToolContainer& tools, PresetManager& presets);
 
+// The lens corrections follow the user's setting in `store`.
 bool PrepareRawImage(photos::Library& library, const photos::Asset& asset, PipelineStateManager& state,
-                     QELToolContainer& tools, PresetManager& presets, std::string* error = nullptr);
+                     QELToolContainer& tools, PresetManager& presets, std::string* error = nullptr,
+                     prefs::PreferencesStore& store = prefs::PreferencesStore::standard());
 
 }  // namespace orvane

@@ -10,6 +10,8 @@ SegueTransitions transitionsForSegue(const std::string& identifier) {
     return {"PushSlideSegue", {Motion::SlideInFromRight, slide}, {Motion::SlideOutToRight, slide}};
   if (identifier == "editorScreenSegue")
     return {"PushSlideSegueEditor", {Motion::SlideInFromRight, slide}, {Motion::SlideOutToRight, slide}};
+  if (identifier == "aboutScreenSegue")
+    return {"PushSlideSegue", {Motion::SlideInFromRight, slide}, {Motion::RevealFromLeft, slide}};
   return {"PushNoAnimationSegue", {Motion::CrossDissolve, slide}, {Motion::CrossDissolve, slide}};
 }
 

@@ -11,6 +11,7 @@ enum class Motion {
   SlideInFromRight,    // enters from one width to the right
   SlideOutToRight,     // leaves by its own width to the right
   CrossDissolve,       // fades
+  RevealFromLeft,      // leaves by its own width to the right, easing in and out, uncovering the page below
 };
 
 struct Transition {
@@ -25,7 +26,8 @@ struct SegueTransitions {
 
 // "pickerScreenSegue" (PushFromBottomSlideSegue), "settingsScreenSegue" (PushSlideSegue),
 // "editorScreenSegue" (PushSlideSegueEditor); any other identifier is a
-// PushNoAnimationSegue, a cross-dissolve.
+// PushNoAnimationSegue, a cross-dissolve. "aboutScreenSegue" slides in from the right
+// and is closed by a reveal.
 SegueTransitions transitionsForSegue(const std::string& identifier);
 
 }  // namespace orvane

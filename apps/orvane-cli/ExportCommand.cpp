@@ -9,6 +9,7 @@
 #include "output/ExportOptions.h"
 #include "output/PhotoExport.h"
 #include "platform/dispatch/MainQueue.h"
+#include "shell/AppPreferences.h"
 #include "platform/photos/FileProbe.h"
 #include "platform/photos/PhotoLibrary.h"
 
@@ -51,7 +52,11 @@ int exportPhoto(std::ostream& out, std::ostream& err, const ExportRequest& reque
     return 1;
   }
   std::string error;
-  const auto library = photos::Library::open(request.library.empty() ? photos::Library::defaultRoot() : request.library, &error);
+  const auto library = photos::Library::open(
+      request.library.empty() ? AppPreferences::photoLibraryRoot(prefs::PreferencesStore::standard(),
+                                                                 photos::Library::defaultRoot())
+                              : request.library,
+      &error);
   if (!library) {
     err << "orvane-cli: " << error << "\n";
     return 1;

@@ -8,6 +8,7 @@
 
 #include "platform/photos/Importer.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "shell/AppPreferences.h"
 
 namespace orvane::cli {
 namespace {
@@ -18,7 +19,11 @@ using photos::Library;
 
 std::shared_ptr<Library> openLibrary(std::ostream& err, const std::filesystem::path& root) {
   std::string error;
-  auto library = Library::open(root.empty() ? Library::defaultRoot() : root, &error);
+  // Without --library: the folder the application uses (its preference, else the default).
+  const auto folder = root.empty() ? orvane::AppPreferences::photoLibraryRoot(prefs::PreferencesStore::standard(),
+                                                                              Library::defaultRoot())
+                                   : root;
+  auto library = Library::open(folder, &error);
   if (!library) err << "orvane-cli: " << error << "\n";
   return library;
 }

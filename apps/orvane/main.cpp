@@ -10,6 +10,8 @@
 #include "platform/desktop/InstanceChannel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "shell/AppPreferences.h"
+#include "ui/settings/SettingsWiring.h"
 #include "ui/shell/AppWiring.h"
 #include "ui/shell/ShellApplication.h"
 
@@ -36,9 +38,13 @@ int main(int argc, char** argv) {
   if (const auto icon = foundation::Bundle::main().pathForResource("orvane", "svg"))
     QApplication::setWindowIcon(QIcon(QString::fromStdString(icon->string())));
 
-  orvane::ui::ShellApplication shell(orvane::ui::applicationServices(
-      prefs::PreferencesStore::standard(), orvane::sharedEditManager(), orvane::sharedPipelineStateManager(),
-      photos::Library::defaultRoot(), orvane::sharedContainerDirectory()));
+  prefs::PreferencesStore& store = prefs::PreferencesStore::standard();
+  orvane::AppPreferences::apply(store);
+  auto services = orvane::ui::applicationServices(
+      store, orvane::sharedEditManager(), orvane::sharedPipelineStateManager(),
+      orvane::AppPreferences::photoLibraryRoot(store, photos::Library::defaultRoot()), orvane::sharedContainerDirectory());
+  orvane::ui::installSettingsScreens(services, orvane::ui::applicationSettingsServices(store));
+  orvane::ui::ShellApplication shell(services);
   if (!shell.becomeTheInstance()) return desktop::sendToRunningInstance(argument) ? 0 : 1;
   shell.start(QString::fromStdString(argument));
   return QApplication::exec();

@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -74,6 +75,20 @@ void configureLog(const std::filesystem::path& file, std::size_t maxBytes, std::
   if (s.logger) s.logger->flush();
   s.file = file;
   s.logger = makeLogger(file, maxBytes, maxFiles);
+}
+
+bool useLogFile(const std::filesystem::path& file) {
+  std::error_code error;
+  // A folder made for the log is the user's alone, as every folder Orvane makes.
+  if (file.has_parent_path() && !std::filesystem::exists(file.parent_path(), error) &&
+      std::filesystem::create_directories(file.parent_path(), error))
+    std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all, error);
+  {
+    std::ofstream probe(file, std::ios::app);
+    if (!probe) return false;
+  }
+  configureLog(file, kDefaultMaxBytes, kDefaultMaxFiles);
+  return true;
 }
 
 void useDefaultLogFile() {

@@ -15,6 +15,9 @@ void log(std::string_view line);
 // Redirects the log (tests, tools). Takes effect for the following lines.
 void configureLog(const std::filesystem::path& file, std::size_t maxBytes, std::size_t maxFiles);
 std::filesystem::path logFile();
+// Moves the log to `file` with the default rotation; false (and the log unchanged) when
+// that file cannot be written.
+bool useLogFile(const std::filesystem::path& file);
 // Goes back to the default file, $XDG_STATE_HOME/orvane/orvane.log as the environment
 // says now.
 void useDefaultLogFile();

@@ -170,6 +170,13 @@ TEST_F(UserDefaultsTest, DeletingPersonalDataForgetsTheUserAndResetsSync) {
   EXPECT_EQ(U::GetPhotoExportOption(store), "200");  // a choice, not personal data
 }
 
+TEST_F(UserDefaultsTest, SavingNoIdentifierForgetsTheStoredOne) {
+  U::SaveAppleId(std::string("001234.abcdef"), store);
+  U::SaveAppleId(std::nullopt, store);
+  EXPECT_FALSE(U::GetAppleId(store));
+  EXPECT_FALSE(store.get(U::kAppleId));
+}
+
 TEST_F(UserDefaultsTest, UnitsQueuedAtTheSameMomentFromSeveralThreadsAreAllKept) {
   constexpr int kThreads = 4, kEach = 10;
   std::vector<std::thread> threads;

@@ -6,6 +6,7 @@
 #include "catalog/CatalogDocuments.h"
 #include "catalog/CatalogLookups.h"
 #include "catalog/PresetManager.h"
+#include "catalog/UserDefaultsManager.h"
 #include "editor/RawSession.h"
 #include "pipeline/FilmLookup.h"
 #include "pipeline/PipelineStateManager.h"
@@ -92,6 +93,29 @@ TEST_F(RawSessionTest, ARawTwinMakesARawSessionThatDevelopsTheRaw) {
   EXPECT_EQ(presets.preWarmthRawDefault, state.originalTemperature);
   EXPECT_EQ(presets.preTintRawDefault, state.originalTint);
   EXPECT_EQ(state.feedbackMode, 0) << "the type identifier was known";
+}
+
+// The lens corrections are the user's setting: the editor develops with them unless the
+// setting says NO.
+TEST_F(RawSessionTest, TheLensCorrectionSettingReachesTheDevelopment) {
+  const auto raw = testing_support::testMedia("IMG_5952.CR2");
+  if (!raw) GTEST_SKIP() << testing_support::missingTestMedia("IMG_5952.CR2");
+  ASSERT_TRUE(library);
+  fs::copy_file(*raw, dir / "IMG_5952.CR2");
+  const photos::Asset asset = importOne({dir / "IMG_5952.CR2"});
+  std::optional<QELToolContainer> tools;
+  deserialiseTools(tools, true, false);
+  prefs::PreferencesStore store((dir / "prefs.json").string());
+  state.makeContext(true);
+  for (const bool corrected : {true, false}) {
+    if (!corrected) UserDefaultsManager::SaveRawLensCorrections(false, store);
+    PresetManager presets(true);
+    std::string error;
+    ASSERT_TRUE(PrepareRawImage(*library, asset, state, *tools, presets, &error, store)) << error;
+    const auto* decoder = dynamic_cast<const raw::RawDecoderFilter*>(state.rawFilter.get());
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->camera().correctedLens.empty(), !corrected) << decoder->camera().correctedLens;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include "ui/shell/HomeScreenPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SignInDialog.h"
+#include "ui/settings/SettingsPage.h"
+#include "ui/settings/SettingsWiring.h"
+#include "ui/settings/WhatsNewBanner.h"
 
 using namespace orvane;
 using namespace orvane::ui;
@@ -78,5 +81,37 @@ int main(int argc, char** argv) {
   dialog.adjustSize();
   QApplication::processEvents();
   save(dialog, "sign-in-dialog.png");
+  dialog.close();
+
+  // Settings and about, and the what's-new banner with one feature and with several.
+  UserDefaultsManager::SaveAppleId(std::string("someone@example.org"), store);
+  state.whatsNewContainer = WhatsNewContainer{{{1, "whatsnew-film-packs"}, {2, "whatsnew-my-edits-sync"},
+                                               {3, "whatsnew-raw-development"}}};
+  for (const auto& layout : layouts) {
+    SettingsServices settings{store, [] { return true; }, {}, {}, {}};
+    AppServices withSettings = services;
+    installSettingsScreens(withSettings, settings);
+    MainWindow settingsWindow(withSettings);
+    settingsWindow.resize(layout.size);
+    settingsWindow.show();
+    settingsWindow.performSegue("settingsScreenSegue");
+    QApplication::processEvents();
+    save(settingsWindow, QString("settings-%1.png").arg(layout.name));
+    if (auto* page = qobject_cast<SettingsPage*>(settingsWindow.pages()->top())) page->AboutButtonClick();
+    QApplication::processEvents();
+    save(settingsWindow, QString("about-%1.png").arg(layout.name));
+
+    for (const int features : {1, 3}) {
+      MainWindow home(services);
+      home.resize(layout.size);
+      home.show();
+      QApplication::processEvents();
+      WhatsNewBanner banner(settings, [&home] { return &home; });
+      const auto& all = state.whatsNewContainer->whatsNew;
+      banner.setUpWhatsNewView({all.end() - features, all.end()});
+      QApplication::processEvents();
+      save(home, QString("whats-new-%1-%2.png").arg(layout.name, features == 1 ? "one-feature" : "several-features"));
+    }
+  }
   return failures == 0 ? 0 : 1;
 }

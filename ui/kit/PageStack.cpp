@@ -84,7 +84,7 @@ void PageStack::animate(const QPixmap& moving, const QPixmap& backdrop, const Tr
     slide->setStartValue(entering ? away : rect());
     slide->setEndValue(entering ? rect() : away);
     slide->setDuration(ms);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->setEasingCurve(transition.motion == Motion::RevealFromLeft ? QEasingCurve::InOutQuad : QEasingCurve::OutCubic);
     animation = slide;
   }
   connect(animation, &QAbstractAnimation::finished, this, &PageStack::finishAnimation);

@@ -91,15 +91,23 @@ void MainWindow::performSegue(const std::string& identifier) {
       return;
     }
     page = s_.makeSettingsPage(*this);
+  } else if (identifier == "unwindToAppHomeScreen") {
+    dismissPresentedScreens();
+    if (HomeScreenPage* home = homeScreen()) home->unwindToAppHomeScreen();
+    return;
   }
+  presentPage(identifier, page);
+}
+
+void MainWindow::presentPage(const std::string& segue, QWidget* page) {
   if (!page) return;
-  presentedSegues_.push_back(identifier);
-  pages_->present(page, transitionsForSegue(identifier).present);
+  presentedSegues_.push_back(segue);
+  pages_->present(page, transitionsForSegue(segue).present);
   page->setFocus();
 }
 
 void MainWindow::dismissTop() {
-  if (pages_->depth() < 2) return;
+  if (pages_->depth() < 2 || pages_->top()->property("busy").toBool()) return;
   if (presentedSegues_.back() == "editorScreenSegue") return closeEditor();
   const auto transition = transitionsForSegue(presentedSegues_.back()).dismiss;
   presentedSegues_.pop_back();

@@ -29,8 +29,11 @@ class MainWindow : public QMainWindow, public HandOffNavigator {
   void dismissPresentedScreens() override;
   void performSegue(const std::string& identifier) override;
 
-  // Closes the top page as its segue dismisses it (Esc, the pages' close buttons).
+  // Closes the top page as its segue dismisses it (Esc, the pages' close buttons). A page
+  // whose property "busy" is true stays.
   void dismissTop();
+  // Presents a page built by another screen with the transitions of `segue`.
+  void presentPage(const std::string& segue, QWidget* page);
   void showSignIn();
   void showShortcuts();
   void restoreGeometryFromSettings();

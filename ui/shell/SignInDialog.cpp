@@ -43,7 +43,7 @@ SignInDialog::SignInDialog(prefs::PreferencesStore& store, QWidget* parent)
   setFont(qtFont(sharedThemeManager().GetMainFont()));
 
   server_->setObjectName("serverField");
-  server_->setText(QString::fromStdString(SignIn::configuredServerAddress()));
+  server_->setText(QString::fromStdString(SignIn::serverAddress(store)));
   server_->setAccessibleName("Server address");
   email_->setObjectName("emailField");
   email_->setAccessibleName("E-mail");
