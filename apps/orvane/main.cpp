@@ -10,6 +10,7 @@
 #include "platform/desktop/InstanceChannel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "ui/picker/PickerPage.h"
 #include "ui/shell/AppWiring.h"
 #include "ui/shell/ShellApplication.h"
 
@@ -36,9 +37,11 @@ int main(int argc, char** argv) {
   if (const auto icon = foundation::Bundle::main().pathForResource("orvane", "svg"))
     QApplication::setWindowIcon(QIcon(QString::fromStdString(icon->string())));
 
-  orvane::ui::ShellApplication shell(orvane::ui::applicationServices(
+  auto services = orvane::ui::applicationServices(
       prefs::PreferencesStore::standard(), orvane::sharedEditManager(), orvane::sharedPipelineStateManager(),
-      photos::Library::defaultRoot(), orvane::sharedContainerDirectory()));
+      photos::Library::defaultRoot(), orvane::sharedContainerDirectory());
+  services.makePickerPage = orvane::ui::pickerPageFactory();
+  orvane::ui::ShellApplication shell(std::move(services));
   if (!shell.becomeTheInstance()) return desktop::sendToRunningInstance(argument) ? 0 : 1;
   shell.start(QString::fromStdString(argument));
   return QApplication::exec();
