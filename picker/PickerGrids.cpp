@@ -19,7 +19,8 @@ AlbumsGrid::AlbumsGrid(Resolution screen) : resolution(screen) {
 }
 
 CollectionGrid::CollectionGrid(Resolution screen) : resolution(screen) {
-  rowCountInPortrait = screen.width < kWideScreen ? 3 : 4;
+  // The portrait width: the shorter side, whichever way the window is turned.
+  rowCountInPortrait = std::min(screen.width, screen.height) < kWideScreen ? 3 : 4;
   const double side = cellSide(screen, gapBetweenCells, rowCountInPortrait);
   cellSize = {side, side};
 }

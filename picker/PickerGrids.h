@@ -40,7 +40,7 @@ struct CollectionGrid {
   CellSize cellSize;
   Resolution resolution;
 
-  // Screens narrower than this many points get three cells a row, wider ones four.
+  // Screens narrower than this many points in portrait get three cells a row, wider ones four.
   static constexpr double kWideScreen = 768;
   explicit CollectionGrid(Resolution screen);
 };
