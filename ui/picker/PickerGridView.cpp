@@ -157,6 +157,9 @@ void PickerGridView::keyPressEvent(QKeyEvent* event) {
     default: return QAbstractScrollArea::keyPressEvent(event);
   }
   if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) next = std::clamp(next, 0L, long(count) - 1);
+  // Down from a row above a shorter last row lands on the last item.
+  if (event->key() == Qt::Key_Down && next >= long(count) && at / columns < (long(count) - 1) / columns)
+    next = long(count) - 1;
   if (next >= 0 && next < long(count)) setCurrentItem(std::size_t(next));
 }
 

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +28,9 @@ namespace {
 // on disk in the library.
 constexpr std::size_t kImageManagerBudget = 32u << 20;
 constexpr double kPushSeconds = 0.3;
+// How often the picker looks for changes that other parts of Orvane (the editor, the
+// command line) committed to the library through their own connection.
+constexpr int kOutsideChangesMs = 1000;
 
 QString barStyle() {
   const QColor bg = pickerColour(PickerSettings::kBackgroundColour);
@@ -113,6 +117,9 @@ PickerNavigationController::PickerNavigationController(std::shared_ptr<photos::L
     else closePicker();
   });
   connect(importButton_, &QPushButton::clicked, this, &PickerNavigationController::chooseImport);
+  auto* outside = new QTimer(this);
+  connect(outside, &QTimer::timeout, this, [this] { library_->checkForOutsideChanges(); });
+  outside->start(kOutsideChangesMs);
   updateBar();
 }
 
