@@ -23,13 +23,11 @@ const QPixmap& badge(const char* name, QSize size, qreal ratio) {
 void PickerCollectionViewCell::draw(QPainter& painter, const QRect& rect) const {
   painter.fillRect(rect, QColor(30, 30, 28));
   if (thumbnailImage && !thumbnailImage->isNull()) {
-    // Drawn at its own size: the thumbnail was made for this cell in device pixels.
+    // Drawn at its own size, which fits the cell: the thumbnail was made for this cell in
+    // device pixels, so painting only copies it.
     const QSizeF size = thumbnailImage->deviceIndependentSize();
     const QPointF at(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2);
-    painter.save();
-    painter.setClipRect(rect);
     painter.drawImage(at, *thumbnailImage);
-    painter.restore();
   }
   const qreal ratio = painter.device()->devicePixelRatioF();
   const int margin = int(PickerSettings::kDurationLabelMargin);

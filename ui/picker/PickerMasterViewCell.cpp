@@ -1,6 +1,7 @@
 #include "ui/picker/PickerMasterViewCell.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "picker/PickerSettings.h"
 #include "ui/picker/PickerArtwork.h"
@@ -20,12 +21,15 @@ void PickerMasterViewCell::draw(QPainter& painter, const QRect& rect, double sid
         blank = pickerArtwork("pickerBlankTile", square.size(), ratio);
       painter.drawPixmap(square.topLeft(), blank);
     } else {
-      // The cover fills the square; what sticks out is cut.
+      // The cover fills the square: its middle is drawn, what sticks out is left out.
+      const qreal ratio = image->devicePixelRatio();
       const QSizeF size = image->deviceIndependentSize();
-      painter.save();
-      painter.setClipRect(square);
-      painter.drawImage(QPointF(square.x() + (side - size.width()) / 2, square.y() + (side - size.height()) / 2), *image);
-      painter.restore();
+      const QSizeF shown(std::min(side, size.width()), std::min(side, size.height()));
+      const QRectF source(QPointF((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2) * ratio,
+                          shown * ratio);
+      const QRectF target(QPointF(square.x() + (side - shown.width()) / 2, square.y() + (side - shown.height()) / 2),
+                          shown);
+      painter.drawImage(target, *image, source);
     }
   }
   painter.setOpacity(opacity * titleAlpha);
