@@ -12,6 +12,7 @@
 #include "ui/shell/HomeScreenPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SignInDialog.h"
+#include "tests/ui/PickerScreenshots.h"
 
 using namespace orvane;
 using namespace orvane::ui;
@@ -78,5 +79,6 @@ int main(int argc, char** argv) {
   dialog.adjustSize();
   QApplication::processEvents();
   save(dialog, "sign-in-dialog.png");
+  failures += savePickerScreenshots(services.libraryRoot, root, save);
   return failures == 0 ? 0 : 1;
 }

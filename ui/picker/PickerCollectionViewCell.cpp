@@ -21,28 +21,33 @@ const QPixmap& badge(const char* name, QSize size, qreal ratio) {
 }  // namespace
 
 void PickerCollectionViewCell::draw(QPainter& painter, const QRect& rect) const {
-  painter.fillRect(rect, QColor(30, 30, 28));
+  // The photo is shown whole, centred in its cell; the badges sit on its corners.
+  QRectF picture(rect);
   if (thumbnailImage && !thumbnailImage->isNull()) {
     // Drawn at its own size, which fits the cell: the thumbnail was made for this cell in
     // device pixels, so painting only copies it.
     const QSizeF size = thumbnailImage->deviceIndependentSize();
-    const QPointF at(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2);
-    painter.drawImage(at, *thumbnailImage);
+    picture = QRectF(QPointF(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2),
+                     size);
+    painter.drawImage(picture.topLeft(), *thumbnailImage);
+  } else {
+    painter.fillRect(rect, QColor(30, 30, 28));
   }
+  const QRect area = picture.toAlignedRect() & rect;
   const qreal ratio = painter.device()->devicePixelRatioF();
   const int margin = int(PickerSettings::kDurationLabelMargin);
   if (favoriteBadge) {
     const QPixmap& heart = badge("favorite-icon", QSize(16, 16), ratio);
-    painter.drawPixmap(rect.left() + margin, rect.bottom() - margin - 16, heart);
+    painter.drawPixmap(area.left() + margin, area.bottom() - margin - 15, heart);
   }
   if (rawBadge) {
     const QPixmap& raw = badge("raw-icon", QSize(30, 16), ratio);
-    painter.drawPixmap(rect.right() - margin - 30, rect.top() + margin, raw);
+    painter.drawPixmap(area.right() - margin - 29, area.top() + margin, raw);
   }
   if (!durationLabel.isEmpty()) {
     static const QFont font = pickerFont(PickerSettings::kAlbumTitleFont);
     painter.setFont(font);
-    const QRect text = rect.adjusted(margin, margin, -margin, -margin);
+    const QRect text = area.adjusted(margin, margin, -margin, -margin);
     painter.setPen(QColor(0, 0, 0, 160));
     painter.drawText(text.translated(1, 1), Qt::AlignRight | Qt::AlignBottom, durationLabel);
     painter.setPen(Qt::white);

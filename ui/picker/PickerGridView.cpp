@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -21,8 +22,10 @@ PickerGridView::PickerGridView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 Resolution PickerGridView::resolution() const {
-  const QWidget* screen = window();
-  return {double(screen->width()), double(screen->height())};
+  // The grid's own size, less room for its scroll bar whether it shows or not, so that
+  // the cells of a row always fit beside it.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  return {double(std::max(1, width() - bar)), double(height())};
 }
 
 void PickerGridView::relayout() {

@@ -1,7 +1,7 @@
 #pragma once
 // A scrolling grid of cells drawn on demand: only the cells in view are painted, and the
 // grid tells its owner which items came into view so it can fetch their pictures. The
-// cells' places come from a GridFlow remade whenever the window's size changes. Mouse:
+// cells' places come from a GridFlow remade whenever the grid's size changes. Mouse:
 // the pressed cell is drawn at alpha 0.5 and a release over it activates it. Keys:
 // arrows move the selection, Home/End and the page keys jump, Enter activates.
 #include <QAbstractScrollArea>
@@ -31,7 +31,8 @@ class PickerGridView : public QAbstractScrollArea {
   QRect itemRect(std::size_t item) const;  // in the viewport's coordinates
   std::size_t itemAt(QPoint viewportPoint) const;
   const GridFlow& flow() const { return flow_; }
-  // The size the window gives the grid geometry (the "screen").
+  // The size the grid geometry takes as the screen: the grid's own, which follows the
+  // window's.
   Resolution resolution() const;
 
   // Call after the items or their geometry changed.
