@@ -77,7 +77,8 @@ TEST(PickerGrids, FlowPlacesCellsRowByRowAndFindsThemAgain) {
 
 TEST(AssetCellText, DurationsInMinutesAndTwoDigitSeconds) {
   const std::pair<double, const char*> cases[] = {
-      {9, "0:09"}, {45, "0:45"}, {125, "2:05"}, {4500, "75:00"}, {59.6, "1:00"}, {0.4, "0:00"}, {600, "10:00"},
+      {9, "0:09"}, {10, "0:10"}, {45, "0:45"}, {125, "2:05"}, {130, "2:10"}, {4500, "75:00"}, {59.6, "1:00"},
+      {0.4, "0:00"}, {600, "10:00"},
   };
   for (const auto& [seconds, text] : cases) EXPECT_EQ(durationText(seconds), text) << seconds;
 }
