@@ -6,6 +6,7 @@
 // a broken file and a duplicate.
 #include <QApplication>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -243,8 +244,8 @@ class PickerWidgetsTest : public QObject {
     QTest::keyClick(albums, Qt::Key_Enter);
     QVERIFY(picker->collectionViewController());
     QCOMPARE(picker->title(), QString("Favorites"));
-    // Esc leaves the album first, then the picker.
-    QTest::keyClick(picker->collectionViewController(), Qt::Key_Escape);
+    // Esc leaves the album first, then the picker, wherever the focus is in the page.
+    QTest::keyClick(picker->findChild<QPushButton*>("pickerImportButton"), Qt::Key_Escape);
     QCOMPARE(window_->pages()->top(), picker);
     QVERIFY(!picker->collectionViewController());
     QCOMPARE(albums->currentItem(), std::size_t(1));

@@ -163,23 +163,6 @@ void PickerCollectionViewController::cellWasTapped(std::size_t item) {
   });
 }
 
-bool PickerCollectionViewController::event(QEvent* event) {
-  // Esc goes back to the albums instead of closing the picker.
-  if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    event->accept();
-    return true;
-  }
-  return PickerGridView::event(event);
-}
-
-void PickerCollectionViewController::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    emit backRequested();
-    return;
-  }
-  PickerGridView::keyPressEvent(event);
-}
-
 void PickerCollectionViewController::showEvent(QShowEvent* event) {
   PickerGridView::showEvent(event);
   if (!scrollToLastItemIsNeeded_) return;

@@ -42,17 +42,12 @@ class PickerCollectionViewController : public PickerGridView, public ImagePicker
 
   void cellWasTapped(std::size_t item) override;
 
- signals:
-  void backRequested();
-
  protected:
   std::size_t itemCount() const override { return list_.count(); }
   GridFlow makeFlow(Resolution screen, double viewWidth) const override;
   void paintCell(QPainter& painter, const QRect& rect, std::size_t item) override;
   void visibleItemsChanged(std::size_t first, std::size_t last) override;
 
-  bool event(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

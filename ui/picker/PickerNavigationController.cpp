@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -144,7 +145,6 @@ void PickerNavigationController::updateBar() {
 
 void PickerNavigationController::showAlbum(const photos::AssetCollection& album) {
   auto* grid = new PickerCollectionViewController(library_, imageManager_, album, pickerMasterViewController_);
-  connect(grid, &PickerCollectionViewController::backRequested, this, &PickerNavigationController::popToAlbums);
   stack_->present(grid, {Motion::SlideInFromRight, kPushSeconds});
   setFocusProxy(grid);
   grid->setFocus();
@@ -228,6 +228,21 @@ void PickerNavigationController::importEnded(const photos::ImportReport& report)
   summaryBox_ = box;
   box->open();
   emit importFinished();
+}
+
+bool PickerNavigationController::event(QEvent* event) {
+  // Inside an album, Esc goes back to the albums instead of closing the picker.
+  if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      collectionViewController()) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void PickerNavigationController::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && collectionViewController()) return popToAlbums();
+  QWidget::keyPressEvent(event);
 }
 
 void PickerNavigationController::dragEnterEvent(QDragEnterEvent* event) {

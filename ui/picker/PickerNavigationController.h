@@ -62,6 +62,8 @@ class PickerNavigationController : public QWidget, public ImagePickerDelegate {
   void importFinished();
 
  protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
