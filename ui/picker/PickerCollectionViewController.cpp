@@ -53,10 +53,10 @@ PickerCollectionViewController::~PickerCollectionViewController() {
   work_.reset();
 }
 
-GridFlow PickerCollectionViewController::makeFlow(Resolution screen, double viewWidth) const {
+GridFlow PickerCollectionViewController::makeFlow(Resolution screen, double viewWidth) {
   const CollectionGrid grid(screen);
-  auto* self = const_cast<PickerCollectionViewController*>(this);
-  self->thumbnailSize_ = int(std::lround(grid.cellSize.width * devicePixelRatioF()));
+  // Thumbnails are made for the cell's size in device pixels.
+  thumbnailSize_ = int(std::lround(grid.cellSize.width * devicePixelRatioF()));
   return GridFlow::of(grid, viewWidth);
 }
 

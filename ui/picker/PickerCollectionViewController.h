@@ -44,7 +44,7 @@ class PickerCollectionViewController : public PickerGridView, public ImagePicker
 
  protected:
   std::size_t itemCount() const override { return list_.count(); }
-  GridFlow makeFlow(Resolution screen, double viewWidth) const override;
+  GridFlow makeFlow(Resolution screen, double viewWidth) override;
   void paintCell(QPainter& painter, const QRect& rect, std::size_t item) override;
   void visibleItemsChanged(std::size_t first, std::size_t last) override;
 

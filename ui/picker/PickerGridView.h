@@ -40,7 +40,8 @@ class PickerGridView : public QAbstractScrollArea {
 
  protected:
   virtual std::size_t itemCount() const = 0;
-  virtual GridFlow makeFlow(Resolution screen, double viewWidth) const = 0;
+  // The flow for the grid's size; the grid may keep what it derives from it.
+  virtual GridFlow makeFlow(Resolution screen, double viewWidth) = 0;
   virtual void paintCell(QPainter& painter, const QRect& rect, std::size_t item) = 0;
   // The items in view changed (scrolling, resizing, new items).
   virtual void visibleItemsChanged(std::size_t first, std::size_t last) = 0;

@@ -47,9 +47,9 @@ PickerMasterViewController::~PickerMasterViewController() {
   work_.reset();
 }
 
-GridFlow PickerMasterViewController::makeFlow(Resolution screen, double viewWidth) const {
+GridFlow PickerMasterViewController::makeFlow(Resolution screen, double viewWidth) {
   const AlbumsGrid grid(screen);
-  const_cast<PickerMasterViewController*>(this)->coverSide_ = grid.cellSize.width;
+  coverSide_ = grid.cellSize.width;
   return GridFlow::of(grid, viewWidth);
 }
 

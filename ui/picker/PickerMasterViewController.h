@@ -46,7 +46,7 @@ class PickerMasterViewController : public PickerGridView,
 
  protected:
   std::size_t itemCount() const override { return albums_.count(); }
-  GridFlow makeFlow(Resolution screen, double viewWidth) const override;
+  GridFlow makeFlow(Resolution screen, double viewWidth) override;
   void paintCell(QPainter& painter, const QRect& rect, std::size_t item) override;
   void visibleItemsChanged(std::size_t first, std::size_t last) override;
   void showEvent(QShowEvent* event) override;
