@@ -1,5 +1,6 @@
 // Writes the screenshots of the start-up screens that the README shows: the home screen
-// in both layouts with the gate closed and open, and the sign-in dialog. Runs on the
+// in both layouts with the gate closed and open, and the sign-in dialog; then the
+// picker's album grid and an album's grid in both layouts. Runs on the
 // offscreen platform in a private home, so the user's settings never show.
 #include <QApplication>
 #include <QDir>
