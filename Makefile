@@ -39,7 +39,7 @@ install: build
 screenshots: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target orvane-screenshots orvane_resources
-	@QT_QPA_PLATFORM=offscreen ORVANE_RESOURCES_DIR=$(CURDIR)/build/release/resources \
+	@QT_QPA_PLATFORM=offscreen ORVANE_RESOURCES_DIR=$(CURDIR)/build/release/resources ORVANE_TEST_MEDIA=$(TEST_MEDIA) \
 	  ./build/release/tests/ui/orvane-screenshots docs/screenshots
 
 # Speed and memory targets; see bench/README.md for what each figure is held against.

@@ -12,6 +12,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "shell/AppPreferences.h"
 #include "ui/settings/SettingsWiring.h"
+#include "ui/picker/PickerPage.h"
 #include "ui/shell/AppWiring.h"
 #include "ui/shell/ShellApplication.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   auto services = orvane::ui::applicationServices(
       store, orvane::sharedEditManager(), orvane::sharedPipelineStateManager(),
       orvane::AppPreferences::photoLibraryRoot(store, photos::Library::defaultRoot()), orvane::sharedContainerDirectory());
+  services.makePickerPage = orvane::ui::pickerPageFactory();
   orvane::ui::installSettingsScreens(services, orvane::ui::applicationSettingsServices(store));
   orvane::ui::ShellApplication shell(services);
   if (!shell.becomeTheInstance()) return desktop::sendToRunningInstance(argument) ? 0 : 1;

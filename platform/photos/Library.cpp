@@ -188,6 +188,7 @@ void Library::openIndex() {
   writer_ = std::make_unique<db::Connection>(root_ / "library.sqlite", false);
   writer_->exec(kSchema);
   reader_ = std::make_unique<db::Connection>(root_ / "library.sqlite", true);
+  seenDataVersion_ = dataVersion();
   recoverIfAlone();
   ::flock(lockFd_, LOCK_SH);
 }
@@ -477,7 +478,28 @@ void Library::unregisterChangeObserver(const ChangeObserver* observer) {
   });
 }
 
+std::int64_t Library::dataVersion() {
+  auto s = reader_->prepare("PRAGMA data_version");
+  return s.step() ? s.integer(0) : 0;
+}
+
+bool Library::checkForOutsideChanges() {
+  {
+    std::lock_guard lock(readMutex_);
+    const std::int64_t now = dataVersion();
+    if (now == seenDataVersion_) return false;
+    seenDataVersion_ = now;
+  }
+  notify({}, {});
+  return true;
+}
+
 void Library::notify(std::set<std::string> touchedAssets, std::set<std::string> touchedAlbums) {
+  {
+    // This object's own commit: already told, not an outside change.
+    std::lock_guard lock(readMutex_);
+    seenDataVersion_ = dataVersion();
+  }
   std::vector<std::shared_ptr<ChangeObserver>> alive;
   {
     std::lock_guard lock(observersMutex_);

@@ -116,6 +116,11 @@ class Library : public std::enable_shared_from_this<Library> {
   // Observers are held weakly; one that is gone is skipped.
   void registerChangeObserver(const std::shared_ptr<ChangeObserver>& observer);
   void unregisterChangeObserver(const ChangeObserver* observer);
+  // Changes committed through another Library object or by another process reach this
+  // one's observers only when it looks: this tells them, with nothing marked as touched
+  // (they compare their fetch results), when the index changed since the last look.
+  // One cheap query; true when there was something to tell.
+  bool checkForOutsideChanges();
 
   // Assets whose primary original has this content (import's duplicate check).
   std::optional<std::string> assetWithContentHash(const std::string& hash);
@@ -133,12 +138,14 @@ class Library : public std::enable_shared_from_this<Library> {
                                                   const std::optional<std::vector<std::string>>& ids);
   void apply(const ChangeRequest& request);
   void notify(std::set<std::string> touchedAssets, std::set<std::string> touchedAlbums);
+  std::int64_t dataVersion();  // the reading connection's; readMutex_ held
 
   std::filesystem::path root_;
   int lockFd_ = -1;
   std::mutex writeMutex_, readMutex_, observersMutex_;
   std::unique_ptr<db::Connection> writer_, reader_;
   std::vector<std::weak_ptr<ChangeObserver>> observers_;
+  std::int64_t seenDataVersion_ = 0;  // readMutex_
   dispatch::SerialQueue changeQueue_{"photos.changes"};
   dispatch::SerialQueue observerQueue_{"photos.observers"};
   dispatch::SerialQueue requestQueue_{"photos.requests"};

@@ -1,5 +1,6 @@
 // Writes the screenshots of the start-up screens that the README shows: the home screen
-// in both layouts with the gate closed and open, and the sign-in dialog. Runs on the
+// in both layouts with the gate closed and open, and the sign-in dialog; then the
+// picker's album grid and an album's grid in both layouts. Runs on the
 // offscreen platform in a private home, so the user's settings never show.
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsWiring.h"
 #include "ui/settings/WhatsNewBanner.h"
+#include "tests/ui/PickerScreenshots.h"
 
 using namespace orvane;
 using namespace orvane::ui;
@@ -113,5 +115,6 @@ int main(int argc, char** argv) {
       save(home, QString("whats-new-%1-%2.png").arg(layout.name, features == 1 ? "one-feature" : "several-features"));
     }
   }
+  failures += savePickerScreenshots(services.libraryRoot, root, save);
   return failures == 0 ? 0 : 1;
 }

@@ -37,10 +37,21 @@ QString describe(EditManager& handOff, const std::filesystem::path& libraryRoot,
   return lines.join("\n");
 }
 
+// The asset's file name, as the library keeps it.
+QString describePickerAsset(const std::filesystem::path& libraryRoot, const photos::Asset& asset) {
+  const auto library = photos::Library::open(libraryRoot);
+  const auto resources = library ? library->resources(asset) : std::vector<photos::AssetResource>();
+  const QString name = resources.empty() ? QString::fromStdString(asset.localIdentifier)
+                                         : QString::fromStdString(resources.front().originalFilename);
+  return QString("From the photo library: %1 (%2)")
+      .arg(name, asset.mediaType == photos::MediaType::Video ? "video" : "photo");
+}
+
 }  // namespace
 
 EditorPage::EditorPage(EditManager& handOff, const std::filesystem::path& library,
-                       const std::filesystem::path& container, QWidget* parent)
+                       const std::filesystem::path& container, QWidget* parent,
+                       std::optional<photos::Asset> pickerAsset)
     : QWidget(parent), text_(new QLabel(this)) {
   setObjectName("editorPage");
   auto* close = new QPushButton("Close", this);
@@ -56,7 +67,7 @@ EditorPage::EditorPage(EditManager& handOff, const std::filesystem::path& librar
   text_->setFont(qtFont(sharedThemeManager().GetMainFont()));
   text_->setWordWrap(true);
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  text_->setText(describe(handOff, library, container));
+  text_->setText(pickerAsset ? describePickerAsset(library, *pickerAsset) : describe(handOff, library, container));
   text_->setStyleSheet("color: #2E3542;");
 
   auto* layout = new QVBoxLayout(this);

@@ -4,8 +4,10 @@
 // ends the hand-off: the fields are cleared and the shared container emptied.
 #include <QWidget>
 #include <filesystem>
+#include <optional>
 
 #include "catalog/EditManager.h"
+#include "platform/photos/Types.h"
 
 class QLabel;
 
@@ -15,8 +17,9 @@ class EditorPage : public QWidget {
   Q_OBJECT
  public:
   // `library`: the photo library's folder, searched for the handed-over media.
+  // `pickerAsset`: the library asset chosen in the picker; empty for a hand-off opening.
   EditorPage(EditManager& handOff, const std::filesystem::path& library, const std::filesystem::path& container,
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, std::optional<photos::Asset> pickerAsset = std::nullopt);
 
   QString receivedText() const;
 

@@ -79,7 +79,7 @@ void MainWindow::dismissPresentedScreens() {
 void MainWindow::performSegue(const std::string& identifier) {
   QWidget* page = nullptr;
   if (identifier == "editorScreenSegue") {
-    auto* editor = new EditorPage(s_.editManager, s_.libraryRoot, s_.container);
+    auto* editor = new EditorPage(s_.editManager, s_.libraryRoot, s_.container, nullptr, std::exchange(pickerAsset_, {}));
     connect(editor, &EditorPage::closeRequested, this, &MainWindow::closeEditor);
     page = editor;
   } else if (identifier == "pickerScreenSegue") {
@@ -201,6 +201,11 @@ void MainWindow::installShortcuts() {
   add(QKeySequence(Qt::Key_F1), [this] { showShortcuts(); });
   add(QKeySequence(Qt::Key_Question), [this] { showShortcuts(); });
   add(QKeySequence(Qt::Key_F11), [this] { toggleFullScreen(); });
+}
+
+void MainWindow::openEditorForAsset(const photos::Asset& asset) {
+  pickerAsset_ = asset;
+  performSegue("editorScreenSegue");
 }
 
 void MainWindow::toggleFullScreen() { isFullScreen() ? showNormal() : showFullScreen(); }

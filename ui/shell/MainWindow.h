@@ -3,8 +3,10 @@
 // picker, editor and settings pages presented over it with their transitions. It also
 // carries the window-wide keys, the remembered geometry and the hand-off navigation.
 #include <QMainWindow>
+#include <optional>
 
 #include "handoff/HandOffReceiver.h"
+#include "platform/photos/Types.h"
 #include "ui/shell/AppServices.h"
 
 namespace orvane::ui {
@@ -38,6 +40,8 @@ class MainWindow : public QMainWindow, public HandOffNavigator {
   void showShortcuts();
   void restoreGeometryFromSettings();
   void toggleFullScreen();
+  // The picker's hand-over: opens the editor on a library asset ("editorScreenSegue").
+  void openEditorForAsset(const photos::Asset& asset);
 
  signals:
   void homeScreenShown(HomeScreenPage* page);
@@ -58,6 +62,7 @@ class MainWindow : public QMainWindow, public HandOffNavigator {
   AppServices s_;
   PageStack* pages_;
   std::vector<std::string> presentedSegues_;
+  std::optional<photos::Asset> pickerAsset_;  // for the next editor page
 };
 
 }  // namespace orvane::ui

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -326,6 +327,30 @@ TEST_F(LibraryTest, ObserversGetTheDetailsOfTheirFetchResultsOnAnotherThread) {
   EXPECT_EQ(observer->albumDetails[1].changedIndexes, std::vector<std::size_t>{0});  // its members changed
   EXPECT_EQ(observer->assets.count(), 2u);
   library->unregisterChangeObserver(observer.get());
+}
+
+TEST_F(LibraryTest, ChangesCommittedElsewhereReachObserversWhenLooked) {
+  struct Counter : ChangeObserver {
+    std::atomic<int> calls{0};
+    void photoLibraryDidChange(const ChangeInstance&) override { ++calls; }
+  };
+  auto counter = std::make_shared<Counter>();
+  library->registerChangeObserver(counter);
+  EXPECT_FALSE(library->checkForOutsideChanges()) << "nothing happened yet";
+
+  // Another connection to the same library (another part of the program, or a process).
+  const auto other = Library::open(root);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->performChangesAndWait([&](ChangeRequest& r) { r.createAlbum("Elsewhere"); }));
+  EXPECT_TRUE(library->checkForOutsideChanges());
+  EXPECT_FALSE(library->checkForOutsideChanges()) << "told once";
+
+  // This object's own change is told at once, and not again as an outside one.
+  ASSERT_TRUE(library->performChangesAndWait([&](ChangeRequest& r) { r.createAlbum("Here"); }));
+  EXPECT_FALSE(library->checkForOutsideChanges());
+  for (int i = 0; i < 500 && counter->calls < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(counter->calls, 2);
+  library->unregisterChangeObserver(counter.get());
 }
 
 TEST(LibraryAuthorisation, FollowsTheFolderAccess) {
