@@ -44,7 +44,8 @@ VideoPreview::VideoPreview(PipelineStateManager& state, std::shared_ptr<const me
   }
   frameSize_ = fittedFrameSize(movieSize_, viewport, quarterTurns_);
   refreshQueue_ = std::make_unique<dispatch::SerialQueue>("VideoPreview refresh queue");
-  player_ = std::make_unique<media::Player>(asset_, sink, playerSize(frameSize_));
+  ownedPlayer_ = std::make_unique<media::Player>(asset_, sink, playerSize(frameSize_));
+  player_ = ownedPlayer_.get();
   player_->setFrameHandler([this](const img::Bitmap& frame, media::Time time) { return process(frame, time); });
   player_->setDisplay([this](const img::Bitmap& image, media::Time time) { show(image, time); });
   // The preview loops: from the end straight back to the start, still playing.
@@ -59,7 +60,7 @@ VideoPreview::VideoPreview(PipelineStateManager& state, std::shared_ptr<const me
 
 VideoPreview::~VideoPreview() {
   // The player first: its thread calls the handlers; then the refreshes still queued.
-  player_.reset();
+  ownedPlayer_.reset();
   refreshQueue_.reset();
 }
 

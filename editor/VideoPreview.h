@@ -106,7 +106,10 @@ class VideoPreview {
   // Destroyed first (declared last): the player and the refresh thread call back into the
   // members above.
   std::unique_ptr<dispatch::SerialQueue> refreshQueue_;
-  std::unique_ptr<media::Player> player_;
+  std::unique_ptr<media::Player> ownedPlayer_;
+  // The player, also while its destructor waits for its thread, which may still be in a
+  // handler that asks it for the time.
+  media::Player* player_ = nullptr;
 };
 
 }  // namespace orvane
