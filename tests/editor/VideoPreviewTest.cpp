@@ -139,13 +139,17 @@ struct Difference {
   double farFraction = 0;   // share of samples more than 24 levels apart
 };
 
-Difference compare(const img::Bitmap& a, const img::Bitmap& b) {
+// Over the whole pictures, or over the part `region` (x, y, width, height as shares of the
+// picture's sides, y from the top).
+Difference compare(const img::Bitmap& a, const img::Bitmap& b, img::Rect region = {0, 0, 1, 1}) {
   Difference d;
   if (a.width() != b.width() || a.height() != b.height()) return {255, 1};
   std::size_t samples = 0, far = 0;
   double sum = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
+  const int x0 = int(region.x * a.width()), x1 = int((region.x + region.width) * a.width());
+  const int y0 = int(region.y * a.height()), y1 = int((region.y + region.height) * a.height());
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
       for (int c = 0; c < 3; ++c) {
         const int delta = std::abs(int(a.row(y)[x * 4 + c]) - int(b.row(y)[x * 4 + c]));
         sum += delta;
@@ -218,6 +222,10 @@ TEST(VideoPreview, AShownFrameIsTheExportsFrameForTheSameLookAtTheViewportSize) 
   const Difference d = compare(shown.image, expected);
   EXPECT_LT(d.mean, 2.5);
   EXPECT_LT(d.farFraction, 0.01);
+  // The date stamp (bottom right) is there, at the same place and size.
+  const Difference stamp = compare(shown.image, expected, {0.6, 0.8, 0.4, 0.2});
+  EXPECT_LT(stamp.mean, 2.5);
+  EXPECT_LT(stamp.farFraction, 0.005);
   // The same frame without the look is far off: the comparison sees a lost look.
   EXPECT_GT(compare(shown.image, averagedDown(full, 3)).mean, 8);
 }
