@@ -128,7 +128,8 @@ img::Bitmap VideoPreview::process(const img::Bitmap& frame, media::Time time) {
   // A frame whose time has already gone by is not made: the preview catches up instead.
   // But a machine that cannot keep up at all still sees the movie move, a few frames a
   // second, rather than a picture that stands still.
-  const auto sinceShown = std::chrono::steady_clock::now() - lastShown_.load();
+  making_ = std::chrono::steady_clock::now();
+  const auto sinceShown = making_ - lastShown_.load();
   if (pastItsTime(time) && sinceShown < kLongestHold) {
     ++dropped_;
     return {};
@@ -165,6 +166,9 @@ void VideoPreview::show(const img::Bitmap& image, media::Time time) {
   if (pastItsTime(time)) ++dropped_;
   ++shown_;
   lastShown_ = std::chrono::steady_clock::now();
+  if (callbacks_.frameTimed && player_->rate() != 0)
+    callbacks_.frameTimed(std::chrono::duration<double>(lastShown_.load() - making_).count(),
+                          std::max(0.0, player_->currentTime().seconds() - time.seconds()));
   {
     std::lock_guard lock(latestMutex_);
     latest_ = {image, time};

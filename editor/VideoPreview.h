@@ -36,6 +36,9 @@ class VideoPreview {
   struct Callbacks {
     std::function<void()> frameReady;                   // a new frame is in latestFrame()
     std::function<void(const std::string&)> failed;     // playback stopped: the movie cannot be read
+    // For measurements: a frame was shown while playing, `making` seconds after its
+    // source frame came, `late` seconds after its time.
+    std::function<void(double making, double late)> frameTimed;
   };
 
   // Starts paused on the first frame. `viewport`: the area the frames are shown in, in
@@ -98,6 +101,7 @@ class VideoPreview {
 
   std::mutex renderMutex_;  // one render at a time: the chain's filters are shared
   Frame source_;            // the last source frame, for refreshes
+  std::chrono::steady_clock::time_point making_;  // when the player's current frame came (its thread only)
 
   mutable std::mutex latestMutex_;
   Frame latest_;
