@@ -73,16 +73,18 @@ struct Events {
   std::string failure;
 
   VideoPreview::Callbacks callbacks() {
-    return {[this] {
-              std::lock_guard lock(mutex);
-              ++frames;
-              changed.notify_all();
-            },
-            [this](const std::string& why) {
-              std::lock_guard lock(mutex);
-              failure = why;
-              changed.notify_all();
-            }};
+    VideoPreview::Callbacks c;
+    c.frameReady = [this] {
+      std::lock_guard lock(mutex);
+      ++frames;
+      changed.notify_all();
+    };
+    c.failed = [this](const std::string& why) {
+      std::lock_guard lock(mutex);
+      failure = why;
+      changed.notify_all();
+    };
+    return c;
   }
   template <class Condition>
   bool waitFor(Condition condition, std::chrono::milliseconds limit = 10s) {
@@ -285,7 +287,9 @@ TEST(VideoPreview, PlaysToTheEndAndOnFromTheStartAndPauseHoldsTheFrame) {
   preview.pause();
   EXPECT_EQ(preview.rate(), 0);
   const media::Time pausedAt = preview.currentTime();
+  std::this_thread::sleep_for(300ms);  // a frame being made when the pause came is still shown
   const double frameTime = preview.latestFrame().time.seconds();
+  EXPECT_LE(frameTime, pausedAt.seconds());
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(preview.currentTime().seconds(), pausedAt.seconds());
   EXPECT_EQ(preview.latestFrame().time.seconds(), frameTime);

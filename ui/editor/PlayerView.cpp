@@ -121,6 +121,7 @@ void PlayerView::PlayPauseVideo() {
 void PlayerView::PlayVideo() {
   if (!preview_ || preview_->rate() != 0) return;
   preview_->play();
+  if (preview_->rate() == 0) return;  // a movie that failed does not start
   tick_->start();
   UpdateSliderAndTime();
 }
