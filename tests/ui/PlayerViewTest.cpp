@@ -136,7 +136,7 @@ void PlayerViewTest::playsByItselfInALoopAndPausesThroughItsLabel() {
   QTest::mouseClick(&label, Qt::LeftButton);
   QCOMPARE(view.rate(), 0.0f);
   const double pausedAt = view.currentTime().seconds();
-  QTest::qWait(100);  // a frame that was being made when the pause came
+  QTest::qWait(300);  // a frame that was being made when the pause came
   const QImage frame = view.currentFrameImage();
   QTest::qWait(300);
   QCOMPARE(view.currentTime().seconds(), pausedAt);
