@@ -44,18 +44,19 @@ VideoPreview::VideoPreview(PipelineStateManager& state, std::shared_ptr<const me
   }
   frameSize_ = fittedFrameSize(movieSize_, viewport, quarterTurns_);
   refreshQueue_ = std::make_unique<dispatch::SerialQueue>("VideoPreview refresh queue");
-  ownedPlayer_ = std::make_unique<media::Player>(asset_, sink, playerSize(frameSize_));
-  player_ = ownedPlayer_.get();
-  player_->setFrameHandler([this](const img::Bitmap& frame, media::Time time) { return process(frame, time); });
-  player_->setDisplay([this](const img::Bitmap& image, media::Time time) { show(image, time); });
+  media::Player::Handlers handlers;
+  handlers.frameHandler = [this](const img::Bitmap& frame, media::Time time) { return process(frame, time); };
+  handlers.display = [this](const img::Bitmap& image, media::Time time) { show(image, time); };
   // The preview loops: from the end straight back to the start, still playing.
-  player_->setEndHandler([this] {
-    player_->seek(media::Time::seconds(0));
-    player_->play();
-  });
-  player_->setErrorHandler([this](const std::string& error) {
+  handlers.onEnd = [this] {
+    player_.load()->seek(media::Time::seconds(0));
+    player_.load()->play();
+  };
+  handlers.onError = [this](const std::string& error) {
     if (callbacks_.failed) callbacks_.failed(error);
-  });
+  };
+  ownedPlayer_ = std::make_unique<media::Player>(asset_, sink, playerSize(frameSize_), std::move(handlers));
+  player_ = ownedPlayer_.get();
 }
 
 VideoPreview::~VideoPreview() {
@@ -64,11 +65,11 @@ VideoPreview::~VideoPreview() {
   refreshQueue_.reset();
 }
 
-void VideoPreview::play() { player_->play(); }
-void VideoPreview::pause() { player_->pause(); }
-float VideoPreview::rate() const { return player_->rate(); }
-media::Time VideoPreview::currentTime() const { return player_->currentTime(); }
-void VideoPreview::seek(media::Time time) { player_->seek(time); }
+void VideoPreview::play() { player_.load()->play(); }
+void VideoPreview::pause() { player_.load()->pause(); }
+float VideoPreview::rate() const { return player_.load()->rate(); }
+media::Time VideoPreview::currentTime() const { return player_.load()->currentTime(); }
+void VideoPreview::seek(media::Time time) { player_.load()->seek(time); }
 
 img::Size VideoPreview::frameSize() const {
   std::lock_guard lock(sizeMutex_);
@@ -82,10 +83,10 @@ void VideoPreview::setViewportSize(img::Size viewport) {
     if (fitted == frameSize_) return;
     frameSize_ = fitted;
   }
-  player_->setFrameSize(playerSize(fitted));
+  player_.load()->setFrameSize(playerSize(fitted));
   // A paused movie decodes its frame again at the new size; a playing one shows the new
   // size within the few frames decoded ahead.
-  if (player_->rate() == 0) player_->seek(player_->currentTime());
+  if (player_.load()->rate() == 0) player_.load()->seek(player_.load()->currentTime());
 }
 
 void VideoPreview::setShowsOriginal(bool original) {
@@ -93,7 +94,7 @@ void VideoPreview::setShowsOriginal(bool original) {
 }
 
 void VideoPreview::refreshCurrentFrame() {
-  if (player_->rate() != 0) return;
+  if (player_.load()->rate() != 0) return;
   // Refreshes that wait behind another one are one: the one that runs uses the newest look.
   if (refreshQueued_.exchange(true)) return;
   refreshQueue_->async([this] {
@@ -121,7 +122,13 @@ VideoPreview::Frame VideoPreview::latestFrame() const {
 
 // True while playing once the clock has passed the frame's whole display interval.
 bool VideoPreview::pastItsTime(media::Time time) const {
-  return player_->rate() != 0 && player_->currentTime().seconds() > time.seconds() + frameDuration_;
+  return playing() && player_.load()->currentTime().seconds() > time.seconds() + frameDuration_;
+}
+
+// The first frame may come before the constructor has kept its player: not yet playing.
+bool VideoPreview::playing() const {
+  const media::Player* player = player_;
+  return player && player->rate() != 0;
 }
 
 img::Bitmap VideoPreview::process(const img::Bitmap& frame, media::Time time) {
@@ -166,9 +173,9 @@ void VideoPreview::show(const img::Bitmap& image, media::Time time) {
   if (pastItsTime(time)) ++dropped_;
   ++shown_;
   lastShown_ = std::chrono::steady_clock::now();
-  if (callbacks_.frameTimed && player_->rate() != 0)
+  if (callbacks_.frameTimed && playing())
     callbacks_.frameTimed(std::chrono::duration<double>(lastShown_.load() - making_).count(),
-                          std::max(0.0, player_->currentTime().seconds() - time.seconds()));
+                          std::max(0.0, player_.load()->currentTime().seconds() - time.seconds()));
   {
     std::lock_guard lock(latestMutex_);
     latest_ = {image, time};

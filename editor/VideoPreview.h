@@ -85,6 +85,7 @@ class VideoPreview {
   img::Bitmap renderLocked(const img::Bitmap& source);
   void show(const img::Bitmap& image, media::Time time);
   bool pastItsTime(media::Time time) const;
+  bool playing() const;
 
   PipelineStateManager& state_;
   std::shared_ptr<const media::Asset> asset_;
@@ -113,7 +114,7 @@ class VideoPreview {
   std::unique_ptr<media::Player> ownedPlayer_;
   // The player, also while its destructor waits for its thread, which may still be in a
   // handler that asks it for the time.
-  media::Player* player_ = nullptr;
+  std::atomic<media::Player*> player_{nullptr};
 };
 
 }  // namespace orvane

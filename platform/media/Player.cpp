@@ -18,7 +18,16 @@ constexpr auto kClockPoll = std::chrono::milliseconds(4);
 }  // namespace
 
 Player::Player(std::shared_ptr<const Asset> asset, AudioSink* sink, FrameSize frameSize)
-    : asset_(std::move(asset)), sink_(sink), frameSize_(frameSize) {
+    : Player(std::move(asset), sink, frameSize, Handlers{}) {}
+
+Player::Player(std::shared_ptr<const Asset> asset, AudioSink* sink, FrameSize frameSize, Handlers handlers)
+    : asset_(std::move(asset)),
+      sink_(sink),
+      handler_(std::move(handlers.frameHandler)),
+      display_(std::move(handlers.display)),
+      onEnd_(std::move(handlers.onEnd)),
+      onError_(std::move(handlers.onError)),
+      frameSize_(frameSize) {
   if (const Track* audio = asset_->firstTrack(Track::Type::Audio); audio && sink_) {
     hasAudio_ = true;
     sampleRate_ = audio->sampleRate;

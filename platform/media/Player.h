@@ -32,14 +32,25 @@ class Player {
   using FrameHandler = std::function<img::Bitmap(const img::Bitmap& frame, Time time)>;
   using Display = std::function<void(const img::Bitmap& image, Time time)>;
 
+  // Everything the player calls, given before its thread starts, so that none of it can
+  // miss the first frame or an error in opening the movie.
+  struct Handlers {
+    FrameHandler frameHandler;
+    Display display;
+    std::function<void()> onEnd;
+    std::function<void(const std::string&)> onError;
+  };
+
   // `sink` (optional) must outlive the player. `frameSize`: as setFrameSize, from the
   // first frame on.
   Player(std::shared_ptr<const Asset> asset, AudioSink* sink = nullptr, FrameSize frameSize = {});
+  Player(std::shared_ptr<const Asset> asset, AudioSink* sink, FrameSize frameSize, Handlers handlers);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Set before the first play or seek.
+  // Set before the first play or seek. The first frame is on its way from the constructor
+  // on: handlers that must see it (or an error in opening the movie) go to the constructor.
   void setFrameHandler(FrameHandler handler) { handler_ = std::move(handler); }
   void setDisplay(Display display) { display_ = std::move(display); }
   void setEndHandler(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
