@@ -22,25 +22,48 @@ namespace media {
 class AssetReader;
 struct VideoSample;
 
+// The size a player's video frames are decoded at; 0 x 0 is their own.
+struct FrameSize {
+  int width = 0, height = 0;
+};
+
 class Player {
  public:
   using FrameHandler = std::function<img::Bitmap(const img::Bitmap& frame, Time time)>;
   using Display = std::function<void(const img::Bitmap& image, Time time)>;
 
-  // `sink` (optional) must outlive the player.
-  Player(std::shared_ptr<const Asset> asset, AudioSink* sink = nullptr);
+  // Everything the player calls, given before its thread starts, so that none of it can
+  // miss the first frame or an error in opening the movie.
+  struct Handlers {
+    FrameHandler frameHandler;
+    Display display;
+    std::function<void()> onEnd;
+    std::function<void(const std::string&)> onError;
+  };
+
+  // `sink` (optional) must outlive the player. `frameSize`: as setFrameSize, from the
+  // first frame on.
+  Player(std::shared_ptr<const Asset> asset, AudioSink* sink = nullptr, FrameSize frameSize = {});
+  Player(std::shared_ptr<const Asset> asset, AudioSink* sink, FrameSize frameSize, Handlers handlers);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Set before the first play or seek.
+  // Set before the first play or seek. The first frame is on its way from the constructor
+  // on: handlers that must see it (or an error in opening the movie) go to the constructor.
   void setFrameHandler(FrameHandler handler) { handler_ = std::move(handler); }
   void setDisplay(Display display) { display_ = std::move(display); }
   void setEndHandler(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
+  // Called once playback stops on an error, with error()'s text.
+  void setErrorHandler(std::function<void(const std::string&)> onError) { onError_ = std::move(onError); }
+
+  // Frames decoded from now on come at this size (a preview smaller than the movie).
+  void setFrameSize(FrameSize size);
 
   void play();
   void pause();
   // Zero tolerance: the next frame shown is the one on screen at `time`, also while paused.
+  // A seek leaves the end, so that play() starts again from there.
   void seek(Time time);
   Time currentTime() const;
   float rate() const;  // 1 while playing, 0 while paused or at the end
@@ -50,6 +73,8 @@ class Player {
  private:
   void run();
   bool openReaderAt(double seconds);
+  // Tells the error handler, with the lock let go meanwhile.
+  void reportErrorLocked(std::unique_lock<std::mutex>& lock);
   double clockLocked() const;
   void feedAudioLocked(double until);
   // Waits until the clock reaches `seconds`; false when a seek, pause or stop came first.
@@ -62,6 +87,8 @@ class Player {
   FrameHandler handler_;
   Display display_;
   std::function<void()> onEnd_;
+  std::function<void(const std::string&)> onError_;
+  FrameSize frameSize_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
