@@ -1,7 +1,9 @@
 #include "pipeline/DateStamp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 #include "pipeline/FilmLookup.h"
 #include "pipeline/PipelineStateManager.h"
@@ -126,8 +128,8 @@ img::Bitmap iTimestampManager::GetTimestampImage(img::Size size, const std::opti
                                                  const PipelineStateManager& state) const {
   const bool exporting = state.isVideoExportInProgress;
   if (state.isVideo && !exporting && (state.videoOrientation == 0 || state.videoOrientation == 1) &&
-      state.avAssetFrameSize.width > state.avAssetFrameSize.height)
-    size = {state.avAssetFrameSize.height, state.avAssetFrameSize.width};
+      size.width > size.height)
+    size = {size.height, size.width};
 
   const auto created = state.isVideo && state.avAsset ? state.avAsset->creationDate() : std::nullopt;
   const img::Bitmap date = row(timestampText(metadata, state.isVideo, created));
@@ -171,7 +173,12 @@ iTimestampManager& sharediTimestampManager() {
 void HelperManager::RefreshTimestampImage(const std::optional<img::Properties>& metadata, img::Size size,
                                           bool checkSize, PipelineStateManager& state) {
   if (state.isVideo) {
-    if (!state.regenerateTimestampForVideo) return;
+    // A stamp for frames of another size (a preview's, then the export's) is remade too.
+    const auto sides = [](double w, double h) { return std::pair(std::max(w, h), std::min(w, h)); };
+    const bool otherSize = checkSize && !state.timeStampImage.empty() &&
+                           sides(state.timeStampImage.width(), state.timeStampImage.height()) !=
+                               sides(size.width, size.height);
+    if (!state.regenerateTimestampForVideo && !otherSize) return;
     state.timeStampImage = sharediTimestampManager().GetTimestampImage(size, metadata, state);
     state.regenerateTimestampForVideo = false;
     return;

@@ -49,7 +49,8 @@ iTimestampManager& sharediTimestampManager();
 
 namespace HelperManager {
 // Photo: remakes the stamp unless `checkSize` is set and it already has `size`. Video:
-// remakes it only when regenerateTimestampForVideo is raised, and lowers it.
+// remakes it when regenerateTimestampForVideo is raised (and lowers it), or, with
+// `checkSize`, when the stamp was made for frames of another size.
 void RefreshTimestampImage(const std::optional<img::Properties>& metadata, img::Size size, bool checkSize,
                            PipelineStateManager& state);
 }  // namespace HelperManager

@@ -41,7 +41,8 @@ void setNeutral(img::Filter& filter, float defaultTemperature, float temperature
 
 }  // namespace
 
-ChainSettings applyToolValues(bool preview, PipelineStateManager& state, img::Filter& lens, img::Size largeSize) {
+ChainSettings applyToolValues(bool preview, PipelineStateManager& state, img::Filter& lens, img::Size largeSize,
+                             img::Size videoFrameSize) {
   ChainSettings settings;
   if (!state.qelToolContainer) return settings;
   const bool raw = state.isRAWMode;
@@ -127,7 +128,8 @@ ChainSettings applyToolValues(bool preview, PipelineStateManager& state, img::Fi
     } else if (name == "VINTAGE LENS") {
       double reference;
       if (state.isVideo && !raw) {
-        reference = std::max(state.avAssetFrameSize.width, state.avAssetFrameSize.height);
+        const img::Size frame = videoFrameSize.width > 0 ? videoFrameSize : state.avAssetFrameSize;
+        reference = std::max(frame.width, frame.height);
         settings.lensFlag = v != d;
       } else {
         reference = preview ? std::max(state.unprocessedImage.width(), state.unprocessedImage.height())
@@ -153,7 +155,10 @@ img::Image HelperManager::processCoreImageFiltersInnerFunction(bool preview, Pip
     large = state.cropRotateView->cropImage(state.unprocessedImageLarge);
 
   // Step 2: the tool values.
-  const ChainSettings settings = applyToolValues(preview, state, *lens, sizeOf(large));
+  // A video frame is sized by itself: the export's frames have the movie's size, a
+  // preview's are smaller, and the lens and the date stamp follow.
+  const img::Size frameSize = state.isVideo && videoFrame ? videoFrame.extent().size() : state.avAssetFrameSize;
+  const ChainSettings settings = applyToolValues(preview, state, *lens, sizeOf(large), frameSize);
 
   // Step 3: the base image.
   img::Image base;
@@ -163,7 +168,7 @@ img::Image HelperManager::processCoreImageFiltersInnerFunction(bool preview, Pip
   };
   if (state.isVideo) {
     base = videoFrame;
-    if (state.timestampSwitchState) RefreshTimestampImage(metadata, state.avAssetFrameSize, true, state);
+    if (state.timestampSwitchState) RefreshTimestampImage(metadata, frameSize, true, state);
   } else if (state.isRAWMode && preview) {
     diag::log("pipeline - quick - raw - running raw LowRes");
     base = getUIImageForRawChainLowRes(state.cropRotateView.get(), state);

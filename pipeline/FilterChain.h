@@ -32,7 +32,9 @@ struct ChainSettings {
 };
 
 // Step 2 alone: writes every tool's value into the state's filters (and the lens
-// filter), as a render does before it builds the image.
-ChainSettings applyToolValues(bool preview, PipelineStateManager& state, img::Filter& lens, img::Size largeSize);
+// filter), as a render does before it builds the image. `videoFrameSize`: the size of
+// the video frame being rendered (0 x 0: the movie's).
+ChainSettings applyToolValues(bool preview, PipelineStateManager& state, img::Filter& lens, img::Size largeSize,
+                              img::Size videoFrameSize = {});
 
 }  // namespace orvane

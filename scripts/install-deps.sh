@@ -35,6 +35,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev  # the desktop application's widgets, its SVG artwork, the one-instance socket, D-Bus
   qt6-base-dev-tools     # moc for the widgets
   libqt6svg6             # drawing the SVG artwork at run time
+  qt6-multimedia-dev     # the video preview's sound on the desktop's audio output (QAudioSink)
   fonts-inter            # "Helvetica-Light": a light grotesque sans (Inter Light)
   fonts-open-sans        # "SourceSansPro-Regular": Source Sans is not packaged here; Open Sans is the nearest humanist sans
   xvfb xauth             # `make run` on a machine without a display (xvfb-run)

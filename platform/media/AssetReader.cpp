@@ -92,6 +92,10 @@ bool AssetReader::openDecoder(Stream& s, int index) {
   return true;
 }
 
+void AssetReader::setVideoOutputSize(int width, int height) {
+  outputSize_ = width > 0 && height > 0 ? std::uint64_t(width) << 32 | std::uint64_t(height) : 0;
+}
+
 bool AssetReader::addVideoOutput() {
   const int index = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (index < 0) return fail("the asset has no video track");
@@ -274,21 +278,25 @@ std::optional<VideoSample> AssetReader::decodeNextVideoSample() {
   // are aligned and the block padded as FFmpeg's own frames are, for the converter's
   // vector code.
   constexpr std::size_t kAlign = 64;
-  const std::size_t rowBytes = (std::size_t(frame->width) * 4 + kAlign - 1) / kAlign * kAlign;
+  const std::uint64_t outputSize = outputSize_;
+  const bool scaled = outputSize >> 32 > 0 && (outputSize & 0xffffffffu) > 0;
+  const int width = scaled ? int(outputSize >> 32) : frame->width;
+  const int height = scaled ? int(outputSize & 0xffffffffu) : frame->height;
+  const std::size_t rowBytes = (std::size_t(width) * 4 + kAlign - 1) / kAlign * kAlign;
   std::shared_ptr<std::uint8_t[]> memory =
-      img::allocatePictureBytes(rowBytes * std::size_t(frame->height) + 2 * kAlign, false);
+      img::allocatePictureBytes(rowBytes * std::size_t(height) + 2 * kAlign, false);
   if (!memory) {
     video_->failure = "cannot allocate a pixel buffer";
     return std::nullopt;
   }
   const auto address = reinterpret_cast<std::uintptr_t>(memory.get());
   std::uint8_t* const first = memory.get() + ((kAlign - address % kAlign) % kAlign);
-  img::Bitmap pixels = img::Bitmap::wrap(first, frame->width, frame->height, rowBytes, img::PixelFormat::BGRA8,
+  img::Bitmap pixels = img::Bitmap::wrap(first, width, height, rowBytes, img::PixelFormat::BGRA8,
                                          img::ColorSpace::SRGB, std::move(memory));
   // No SWS_ACCURATE_RND: it leaves the SIMD converter for a C one that takes ten
   // times as long (17 ms against 1.5 ms for a 1080p frame) to differ by a level.
-  scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                 frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_FULL_CHR_H_INT,
+  scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+                                 AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_FULL_CHR_H_INT,
                                  nullptr, nullptr, nullptr);
   if (!scaler_) {
     video_->failure = "cannot convert the frame's pixel format";

@@ -6,7 +6,9 @@
 // Video is decoded a few frames ahead on a thread of the reader's own, from the first
 // request on, so that decoding and converting the next frames overlaps whatever the caller
 // does with the current one. The calls themselves are made from one thread at a time.
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -51,6 +53,11 @@ class AssetReader {
   AssetReader& operator=(const AssetReader&) = delete;
 
   void setTimeRange(const TimeRange& range) { range_ = range; }
+  // Video frames converted at this size instead of their own (0 x 0: their own), for a
+  // preview that shows them smaller: scaling in the same pass as the colour conversion
+  // costs next to nothing. May be changed while reading, from any thread; frames already
+  // decoded ahead keep the size they were made at.
+  void setVideoOutputSize(int width, int height);
   bool addVideoOutput();
   bool addAudioOutput();
   bool startReading();
@@ -98,6 +105,7 @@ class AssetReader {
   std::mutex demuxer_;    // the container, endOfFile_ and both streams' packet queues
   bool endOfFile_ = false;
   SwsContext* scaler_ = nullptr;  // the video thread's own
+  std::atomic<std::uint64_t> outputSize_{0};  // width << 32 | height, one value so that both change together
   SwrContext* resampler_ = nullptr;
 
   std::thread videoThread_;

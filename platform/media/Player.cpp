@@ -17,7 +17,8 @@ constexpr auto kClockPoll = std::chrono::milliseconds(4);
 
 }  // namespace
 
-Player::Player(std::shared_ptr<const Asset> asset, AudioSink* sink) : asset_(std::move(asset)), sink_(sink) {
+Player::Player(std::shared_ptr<const Asset> asset, AudioSink* sink, FrameSize frameSize)
+    : asset_(std::move(asset)), sink_(sink), frameSize_(frameSize) {
   if (const Track* audio = asset_->firstTrack(Track::Type::Audio); audio && sink_) {
     hasAudio_ = true;
     sampleRate_ = audio->sampleRate;
@@ -57,9 +58,16 @@ void Player::pause() {
   wake_.notify_all();
 }
 
+void Player::setFrameSize(FrameSize size) {
+  std::lock_guard lock(mutex_);
+  frameSize_ = size;
+  if (reader_) reader_->setVideoOutputSize(size.width, size.height);
+}
+
 void Player::seek(Time time) {
   std::lock_guard lock(mutex_);
   seekTo_ = std::clamp(time.seconds(), 0.0, std::max(0.0, asset_->duration().seconds()));
+  atEnd_ = false;
   ++generation_;
   wake_.notify_all();
 }
@@ -127,7 +135,10 @@ bool Player::openReaderAt(double seconds) {
     const Track* video = asset_->firstTrack(Track::Type::Video);
     const double frame = video && video->nominalFrameRate > 0 ? 1.0 / video->nominalFrameRate : 0.1;
     reader_->setTimeRange({Time::seconds(std::max(0.0, seconds - 2 * frame), 90000), Time::invalid()});
-    if (video) reader_->addVideoOutput();
+    if (video) {
+      reader_->addVideoOutput();
+      reader_->setVideoOutputSize(frameSize_.width, frameSize_.height);
+    }
     if (hasAudio_) reader_->addAudioOutput();
     if (reader_->startReading()) return true;
     why = reader_->error();
@@ -135,6 +146,14 @@ bool Player::openReaderAt(double seconds) {
   error_ = why.empty() ? "the movie cannot be read" : why;
   reader_.reset();
   return false;
+}
+
+void Player::reportErrorLocked(std::unique_lock<std::mutex>& lock) {
+  if (!onError_) return;
+  const std::string error = error_;
+  lock.unlock();
+  onError_(error);
+  lock.lock();
 }
 
 void Player::run() {
@@ -148,6 +167,7 @@ void Player::run() {
       atEnd_ = false;
       if (!openReaderAt(target)) {
         playing_ = false;
+        reportErrorLocked(lock);
         continue;
       }
       current_ = clockBase_ = audioBase_ = audioFedUntil_ = target;
@@ -183,6 +203,7 @@ void Player::run() {
         playing_ = false;
         if (hasAudio_) sink_->pause();
         reader_.reset();
+        reportErrorLocked(lock);
         continue;
       }
     }

@@ -22,13 +22,19 @@ namespace media {
 class AssetReader;
 struct VideoSample;
 
+// The size a player's video frames are decoded at; 0 x 0 is their own.
+struct FrameSize {
+  int width = 0, height = 0;
+};
+
 class Player {
  public:
   using FrameHandler = std::function<img::Bitmap(const img::Bitmap& frame, Time time)>;
   using Display = std::function<void(const img::Bitmap& image, Time time)>;
 
-  // `sink` (optional) must outlive the player.
-  Player(std::shared_ptr<const Asset> asset, AudioSink* sink = nullptr);
+  // `sink` (optional) must outlive the player. `frameSize`: as setFrameSize, from the
+  // first frame on.
+  Player(std::shared_ptr<const Asset> asset, AudioSink* sink = nullptr, FrameSize frameSize = {});
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -37,10 +43,16 @@ class Player {
   void setFrameHandler(FrameHandler handler) { handler_ = std::move(handler); }
   void setDisplay(Display display) { display_ = std::move(display); }
   void setEndHandler(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
+  // Called once playback stops on an error, with error()'s text.
+  void setErrorHandler(std::function<void(const std::string&)> onError) { onError_ = std::move(onError); }
+
+  // Frames decoded from now on come at this size (a preview smaller than the movie).
+  void setFrameSize(FrameSize size);
 
   void play();
   void pause();
   // Zero tolerance: the next frame shown is the one on screen at `time`, also while paused.
+  // A seek leaves the end, so that play() starts again from there.
   void seek(Time time);
   Time currentTime() const;
   float rate() const;  // 1 while playing, 0 while paused or at the end
@@ -50,6 +62,8 @@ class Player {
  private:
   void run();
   bool openReaderAt(double seconds);
+  // Tells the error handler, with the lock let go meanwhile.
+  void reportErrorLocked(std::unique_lock<std::mutex>& lock);
   double clockLocked() const;
   void feedAudioLocked(double until);
   // Waits until the clock reaches `seconds`; false when a seek, pause or stop came first.
@@ -62,6 +76,8 @@ class Player {
   FrameHandler handler_;
   Display display_;
   std::function<void()> onEnd_;
+  std::function<void(const std::string&)> onError_;
+  FrameSize frameSize_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
