@@ -273,6 +273,11 @@ std::string EditorPage::layoutSuffix() const { return layout_ == LayoutKind::Tab
 void EditorPage::CleanUpEditorState() {
   s_.pipelineState.resetForSession();
   imageView_->clear();
+  if (playerView_) {
+    playerView_->StopPlaybackAndReset();
+    playerView_->deleteLater();
+    playerView_ = nullptr;
+  }
   s_.editManager.previewEdit.reset();
   lastEditsPromptShown_ = false;
   if (layout_ == LayoutKind::Tablet) s_.pipelineState.timeStampImage = {};
@@ -347,6 +352,35 @@ void EditorPage::openMedium(std::optional<photos::Asset> pickerAsset) {
     return showFailure("This " + what + " cannot be opened: " + reason);
   }
   if (!video && source.asset && library_) captureMetadata(*source.asset);
+  if (video) {
+    handedOverVideoCopy_ = source.handedOver;
+    setUpPlayerView();
+    playerView_->setupVideoForAsset(s_.pipelineState.avAsset);
+  }
+}
+
+void EditorPage::setUpPlayerView() {
+  playerView_ = new PlayerView(this, s_.pipelineState, viewPort_);
+  playerView_->setObjectName("playerView");
+  auto* stack = static_cast<QStackedLayout*>(viewPort_->layout());
+  stack->addWidget(playerView_);
+  stack->setCurrentWidget(playerView_);
+  playerView_->raise();
+  mtkImageView_->hide();
+  // The button is the player's label, and a click on it plays or pauses.
+  playerView_->setTimerLabel(playPauseVideo_);
+}
+
+QAbstractButton* EditorPage::playPauseButton() const { return playPauseVideo_; }
+
+void EditorPage::playerViewTracksLoaded() {
+  // The player has its own hold on the movie now: the handed-over copy can go.
+  if (handedOverVideoCopy_) DeleteSharedAppExtensionData(s_.container);
+}
+
+void EditorPage::playerViewFailed(const std::string& reason) {
+  showFailure("This video cannot be played: " + QString::fromStdString(reason));
+  if (playerView_) playerView_->hide();
 }
 
 namespace {
@@ -438,6 +472,11 @@ void EditorPage::layoutPass() {
 
 void EditorPage::TriggerImageProcessing() {
   if (!opened_) return;
+  if (session_->isVideo()) {
+    // A playing video picks the change up with its next frame; a paused one is redrawn.
+    if (playerView_ && playerView_->rate() == 0) playerView_->refreshCurrentFrame();
+    return;
+  }
   session_->TriggerImageProcessing();
 }
 
@@ -487,6 +526,10 @@ void EditorPage::compareBtnDown() {
   comparing_ = true;
   if (session_->isVideo()) {
     s_.pipelineState.enableProcessingPipeline = false;
+    if (playerView_) {
+      playerView_->setShowsOriginal(true);
+      if (playerView_->rate() == 0) playerView_->refreshCurrentFrame();
+    }
     return;
   }
   const img::Bitmap unedited = session_->uneditedImage();
@@ -501,6 +544,10 @@ void EditorPage::compareBtnUp() {
   comparing_ = false;
   if (session_->isVideo()) {
     s_.pipelineState.enableProcessingPipeline = true;
+    if (playerView_) {
+      playerView_->setShowsOriginal(false);
+      if (playerView_->rate() == 0) playerView_->refreshCurrentFrame();
+    }
     return;
   }
   // ProcessCompareTouchUp
@@ -577,6 +624,7 @@ void EditorPage::navigateToStartScreen(bool clearHandOff) {
   s_.pipelineState.isPinch2ZoomEnabled = false;
   removeObservers();
   memoryTimer_->stop();
+  if (playerView_) playerView_->StopPlaybackAndReset();
   emit closeRequested();
   // After the dismissal: the look is kept for the next session.
   if (opened_) session_->ConstructPreset();
@@ -675,11 +723,22 @@ void EditorPage::checkMemory() {
 // ---------------------------------------------------------------------------------------
 // Life cycle.
 
-void EditorPage::StopBeforeEnteringBackground() { compareBtnUp(); }
+void EditorPage::StopBeforeEnteringBackground() {
+  compareBtnUp();
+  if (!playerView_) return;
+  // A video paused by the user stays paused when the application comes back.
+  if (playerView_->rate() != 0) {
+    playerView_->PauseVideo();
+    videoPausedBeforeBackground_ = false;
+  } else {
+    videoPausedBeforeBackground_ = true;
+  }
+}
 
 void EditorPage::ResumeAfterEnteringForeground() {
   compareBtnUp();
   if (layout_ == LayoutKind::Tablet) s_.pipelineState.isPinch2ZoomEnabled = false;
+  if (playerView_ && !videoPausedBeforeBackground_) playerView_->PlayVideo();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "shell/WindowLayout.h"
+#include "ui/editor/PlayerView.h"
 
 class QAbstractButton;
 class QLabel;
@@ -58,7 +59,10 @@ struct EditorServices {
   std::function<bool()> networkWorking;
 };
 
-class EditorPage : public QWidget, public EditorSession::Listener, public ExportHooks {
+class EditorPage : public QWidget,
+                   public EditorSession::Listener,
+                   public ExportHooks,
+                   public PlayerViewDelegate {
   Q_OBJECT
  public:
   // `pickerAsset`: the library asset chosen in the picker; empty opens the pending hand-off.
@@ -115,6 +119,11 @@ class EditorPage : public QWidget, public EditorSession::Listener, public Export
   void StopBeforeEnteringBackground();
   void ResumeAfterEnteringForeground();
 
+  // Videos.
+  PlayerView* playerView() const { return playerView_; }
+  QAbstractButton* playPauseButton() const;
+  bool videoPausedBeforeBackground() const { return videoPausedBeforeBackground_; }
+
   RenderView* renderView() const { return mtkImageView_; }
   RenderView* stillView() const { return imageView_; }
   SaveChoreography* saveChoreography() const { return choreography_; }
@@ -122,6 +131,10 @@ class EditorPage : public QWidget, public EditorSession::Listener, public Export
   // EditorSession::Listener
   void filmSelected(const FilmChoice& film, std::int32_t category, bool showFilterName) override;
   void toolStripChanged() override;
+
+  // PlayerViewDelegate
+  void playerViewTracksLoaded() override;
+  void playerViewFailed(const std::string& reason) override;
 
   // ExportHooks
   void playExportStartAnimation(std::function<void()> then) override;
@@ -156,6 +169,7 @@ class EditorPage : public QWidget, public EditorSession::Listener, public Export
   void applyLayout(LayoutKind kind);
   void openMedium(std::optional<photos::Asset> pickerAsset);
   void captureMetadata(const photos::Asset& asset);
+  void setUpPlayerView();
   void CleanUpEditorState();
   void restoreAfterSharing();
   void layoutPass();
@@ -198,6 +212,8 @@ class EditorPage : public QWidget, public EditorSession::Listener, public Export
   QWidget* viewPort_ = nullptr;
   RenderView* mtkImageView_ = nullptr;
   RenderView* imageView_ = nullptr;
+  PlayerView* playerView_ = nullptr;
+  bool handedOverVideoCopy_ = false;
   QLabel* failureLabel_ = nullptr;
   PressableButton* toolButton_ = nullptr;  // compare
   PressableButton* cropRotateButton_ = nullptr;
