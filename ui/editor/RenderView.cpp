@@ -36,7 +36,19 @@ void RenderView::present(img::Bitmap picture, std::uint64_t request) {
     request_ = request;
     drawn_ = false;
   }
-  QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] {
+    if (isVisible()) return update();
+    // A hidden view (compare holds the still picture) paints nothing until it is shown
+    // again: the picture counts as drawn, so that whoever waits for frames goes on.
+    std::uint64_t request = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (drawn_) return;
+      drawn_ = true;
+      request = request_;
+    }
+    emit frameDrawn(request);
+  }, Qt::QueuedConnection);
 }
 
 void RenderView::clear() { present({}, 0); }
