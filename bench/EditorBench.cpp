@@ -1,5 +1,6 @@
-// The editor session as the screen drives it: opening a 24-megapixel JPEG and the Canon
-// RAW photo of the test media up to the first finished viewport frame; the time from a
+// The editor session as the screen drives it: opening a 24-megapixel JPEG, the Canon RAW
+// photo and the 1080p phone movie of the test media up to the first finished viewport
+// frame; the time from a
 // tool value change to its new frame at the viewport's size (a phone's 1170 x 1560 box);
 // and the render backlog while a slider moves 60 times a second for 5 seconds, with the
 // values coalesced at the input as the strips deliver them.
@@ -17,6 +18,7 @@
 #include "catalog/PresetManager.h"
 #include "editor/EditorSession.h"
 #include "editor/InputCoalescer.h"
+#include "editor/VideoPreview.h"
 #include "platform/image/io/ImageWriter.h"
 
 namespace {
@@ -37,6 +39,10 @@ struct FrameCounter {
       ++frames;
       arrived.notify_all();
     });
+  }
+  std::uint64_t count() {
+    std::lock_guard lock(mutex);
+    return frames;
   }
   void waitFor(std::uint64_t count) {
     std::unique_lock lock(mutex);
@@ -70,8 +76,9 @@ struct Editor {
       session.setSliderPosition(tool, position, false, nullptr);
   }
   void renderAndWait() {
+    const std::uint64_t before = counter.count();
     session.TriggerImageProcessing();
-    counter.waitFor(counter.frames + 1);
+    counter.waitFor(before + 1);
   }
 };
 
@@ -86,9 +93,9 @@ const std::filesystem::path& jpeg24MP() {
   return file;
 }
 
-std::filesystem::path rawPhoto() {
+std::filesystem::path testMedia(const char* name) {
   const char* media = std::getenv("ORVANE_TEST_MEDIA");
-  return std::filesystem::path(media ? media : "build/test-media") / "IMG_5952.CR2";
+  return std::filesystem::path(media ? media : "build/test-media") / name;
 }
 
 }  // namespace
@@ -105,8 +112,34 @@ static void BM_OpenToFirstFrameJpeg24MP(benchmark::State& run) {
 static void BM_OpenToFirstFrameRaw(benchmark::State& run) {
   for (auto _ : run) {
     Editor editor;
-    if (!editor.open(rawPhoto(), run)) return;
+    if (!editor.open(testMedia("IMG_5952.CR2"), run)) return;
     editor.renderAndWait();
+  }
+}
+
+// The phone movie of the test media (1920 x 1080): the session opened as a video, then
+// the preview's first frame through the chain at the viewport's size.
+static void BM_OpenToFirstFrameVideo1080p(benchmark::State& run) {
+  for (auto _ : run) {
+    Editor editor;
+    orvane::OpeningOptions options;
+    options.screen = phone();
+    orvane::EditorSource source;
+    source.file = testMedia("VID_20191220_170832.mp4");
+    source.video = true;
+    if (!editor.session.open(source, options)) return run.SkipWithError(editor.session.error().c_str());
+    std::mutex mutex;
+    std::condition_variable arrived;
+    bool ready = false;
+    orvane::VideoPreview preview(editor.state, editor.state.avAsset, {1170, 1560},
+                                 {[&] {
+                                    std::lock_guard lock(mutex);
+                                    ready = true;
+                                    arrived.notify_all();
+                                  },
+                                  {}});
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [&] { return ready; });
   }
 }
 
@@ -120,10 +153,11 @@ static void BM_ToolChangeToNewFrame(benchmark::State& run) {
   std::vector<double> ms;
   int position = 0;
   for (auto _ : run) {
+    const std::uint64_t before = editor.counter.count();
     const auto started = Clock::now();
     editor.session.setSliderPosition("FADE", 10 + (++position % 40), false, nullptr);
     editor.session.TriggerImageProcessing(orvane::EditorSession::RenderKind::SliderDrag);
-    editor.counter.waitFor(editor.counter.frames + 1);
+    editor.counter.waitFor(before + 1);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
   }
   std::sort(ms.begin(), ms.end());
@@ -146,7 +180,7 @@ static void BM_RenderBacklogAt60Hz(benchmark::State& run) {
       editor.session.setSliderPosition("GRAIN", position, false, nullptr);
       editor.session.TriggerImageProcessing(orvane::EditorSession::RenderKind::SliderDrag);
     });
-    std::uint64_t seen = editor.counter.frames;
+    std::uint64_t seen = editor.counter.count();
     const auto started = Clock::now();
     for (int tick = 0; tick < 300; ++tick) {
       std::this_thread::sleep_until(started + std::chrono::microseconds(16667 * tick));
@@ -170,6 +204,7 @@ static void BM_RenderBacklogAt60Hz(benchmark::State& run) {
 
 BENCHMARK(BM_OpenToFirstFrameJpeg24MP)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OpenToFirstFrameRaw)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_OpenToFirstFrameVideo1080p)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ToolChangeToNewFrame)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 BENCHMARK(BM_RenderBacklogAt60Hz)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
