@@ -385,6 +385,17 @@ class EditorPageTest : public QObject {
     REQUIRE_MEDIA(photo);
     EditorPage* page = open(importOne(photo));
     QVERIFY(waitForFrame(page));
+    // After a crop the next drawn frame posts the crop notification, once.
+    int cropNotifications = 0;
+    auto& center = dispatch::NotificationCenter::defaultCenter();
+    const auto token = center.addObserver("CropRotateNotification", [&](const dispatch::Notification&) { ++cropNotifications; });
+    page->setCropRedrawPending();
+    page->TriggerImageProcessing();
+    QVERIFY(waitForFrame(page));
+    page->TriggerImageProcessing();
+    QVERIFY(waitForFrame(page));
+    center.removeObserver(token);
+    QCOMPARE(cropNotifications, 1);
     // A slider dragged faster than frames are drawn: its last value is the one kept.
     for (int position = 1; position <= 40; ++position) page->toolValueChanged("FADE", position);
     page->toolTouchUp("FADE", 40);

@@ -160,6 +160,7 @@ void EditorPage::buildUi() {
   viewPort_->setObjectName("viewPort");
   viewPort_->setMinimumSize(120, 120);
   viewPort_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  viewPort_->installEventFilter(this);
   mtkImageView_ = new RenderView(viewPort_);
   mtkImageView_->setObjectName("mtkImageView");
   imageView_ = new RenderView(viewPort_);
@@ -437,7 +438,13 @@ void EditorPage::resizeEvent(QResizeEvent* event) {
     root_->setProperty("laidOut", true);
   }
   if (!hasAppeared_) return layoutPass();
-  resizeDebounce_->start();
+}
+
+bool EditorPage::eventFilter(QObject* watched, QEvent* event) {
+  // The image area changes with the window and with the panel's height: once the screen
+  // has appeared, the viewport follows it after the size has settled.
+  if (watched == viewPort_ && event->type() == QEvent::Resize && hasAppeared_) resizeDebounce_->start();
+  return QWidget::eventFilter(watched, event);
 }
 
 void EditorPage::showEvent(QShowEvent* event) {
@@ -514,6 +521,11 @@ void EditorPage::deliverSlider(const SliderValue& value) {
 }
 
 void EditorPage::renderFinished(quint64 request) {
+  if (cropRedrawPending_) {
+    cropRedrawPending_ = false;
+    dispatch::NotificationCenter::defaultCenter().post(layout_ == LayoutKind::Tablet ? "CropRotateNotificationiPad"
+                                                                                      : "CropRotateNotification");
+  }
   sliders_.frameDrawn();
   emit frameShown(request);
 }

@@ -85,6 +85,8 @@ class EditorPage : public QWidget,
   QWidget* exportStrip() const { return exportStrip_; }
   // The saved-look controls: at alpha exactly 1 an edit is being previewed.
   void setEditConfirmationAlpha(double alpha);
+  // A crop result was just applied: the next drawn frame posts the crop notification.
+  void setCropRedrawPending() { cropRedrawPending_ = true; }
   // The export session of a photo save started from this screen.
   PhotoExportSession photoExportSession(std::function<void(bool, const std::string&)> saved);
 
@@ -156,6 +158,7 @@ class EditorPage : public QWidget,
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct SliderValue {
@@ -199,6 +202,7 @@ class EditorPage : public QWidget,
   bool videoPausedBeforeBackground_ = false;
   bool closing_ = false;
   bool memoryShort_ = false;
+  bool cropRedrawPending_ = false;
   double editConfirmationAlpha_ = 0;
   std::optional<NavigationButton> pendingNavigationButton_;
   PanelLayout layoutState_;
