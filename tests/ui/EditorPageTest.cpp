@@ -148,6 +148,7 @@ class EditorPageTest : public QObject {
   void aPhotoIsDrawnAsTheCommandLineRendersIt() {
     const fs::path photo = testMedia("IMG_20191224_234846.jpg");
     REQUIRE_MEDIA(photo);
+    UserDefaultsManager::SaveDateStampState("NO", *store_);  // as the command line renders by default
     EditorPage* page = open(importOne(photo));
     QVERIFY2(page->opened(), qPrintable(page->failureMessage()));
     QCOMPARE(page->layoutKind(), LayoutKind::Phone);
@@ -165,6 +166,9 @@ class EditorPageTest : public QObject {
     QVERIFY(page->session().setSliderPosition("FADE", 30, false, nullptr));
     page->TriggerImageProcessing();
     QVERIFY(waitForFrame(page));
+    QTest::qWait(300);  // a re-render of a settling layout, if any, is drawn too
+    page->session().waitForRenders();
+    QTest::qWait(50);
     const img::Bitmap shown = page->renderView()->picture();
     QVERIFY(!shown.empty());
     const QImage grabbed = page->renderView()->grab().toImage().convertToFormat(QImage::Format_RGBA8888);
