@@ -2,33 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 #include <iomanip>
 #include <iostream>
 
 #include "catalog/CatalogDocuments.h"
-#include "catalog/CatalogLookups.h"
 #include "catalog/JsonRecord.h"
-#include "catalog/LookCapture.h"
-#include "catalog/PresetManager.h"
-#include "editor/RawSession.h"
-#include "editor/StoredLook.h"
-#include "pipeline/DateStamp.h"
-#include "pipeline/FilmLookup.h"
+#include "catalog/QELPreset.h"
 #include "pipeline/FilterChain.h"
-#include "pipeline/GrainStage.h"
-#include "pipeline/ImageSizing.h"
-#include "pipeline/PipelineStateManager.h"
-#include "pipeline/RawDevelopment.h"
-#include "pipeline/ToolValueScales.h"
 #include "platform/foundation/DurableFile.h"
-#include "platform/image/io/ImageFile.h"
 #include "platform/image/io/ImageProperties.h"
 #include "platform/image/io/ImageWriter.h"
-#include "platform/media/Asset.h"
-#include "platform/photos/FileProbe.h"
-#include "platform/raw/RawDecoder.h"
-#include "shell/DeviceTypeManager.h"
 
 namespace orvane::cli {
 namespace {
@@ -38,70 +21,23 @@ std::string upper(std::string text) {
   return text;
 }
 
-struct Strip final : FilmStripLink {
-  const QELFilmCategoryContainer* films = nullptr;
-  FilmChoice chosen{kDefaultLookupName, kNoFilmDisplayName};
-  std::string lookupName() const override { return chosen.lookupName; }
-  const QELFilmCategoryContainer& qelFilmCategoryContainer() const override { return *films; }
-};
-
-// A saved look applied as the editor would: its film and dust texture go to the state,
-// and its film is chosen on the strip as --film chooses one.
-struct CliLookTarget final : LookTarget {
-  PipelineStateManager& state;
-  Strip& strip;
-  CliLookTarget(PipelineStateManager& s, Strip& f) : state(s), strip(f) {}
-  std::string currentDustTextureName() const override { return state.dustTextureName; }
-  void setDustTextureName(const std::string& name) override { state.dustTextureName = name; }
-  void chooseNewDustTexture() override {
-    state.dustTextureName = sharedImageProcessingManager().GetRandomDustTextureName();
-  }
-  void dustTextureChanged() override { state.dustTextureNameChanged = true; }
-  void selectNoFilm(bool) override { choose({state.defaultLookupName, kNoFilmDisplayName}); }
-  void selectFilm(const QELFilm& film, std::int32_t category, bool) override {
-    state.currentlySelectedFilmCategory = category;
-    choose(filmChoice(film));
-  }
-  void rerender() override {}
-  void refreshToolStrip() override {}
-  void choose(const FilmChoice& film) {
-    strip.chosen = film;
-    state.currentLookupName = film.lookupName;
-    HelperManager::UpdateGrainTextureMonoFlag(film.lookupName, state);
-  }
-};
-
 // "GRAIN=40", "grain:2=-20": a slider position of the first or the second slider.
-bool applySet(QELToolContainer& tools, const std::string& assignment, bool rawMode, std::string& error) {
+bool applySet(EditorSession& session, const std::string& assignment, std::string& error) {
   const auto equals = assignment.find('=');
   if (equals == std::string::npos) return error = "--set takes TOOL=POSITION, not \"" + assignment + "\"", false;
   std::string name = upper(assignment.substr(0, equals));
   bool second = false;
   if (name.size() > 2 && name.compare(name.size() - 2, 2, ":2") == 0) second = true, name.resize(name.size() - 2);
-  QELTool* tool = toolNamed(&tools, name);
-  if (!tool) return error = "no tool named \"" + name + "\" (see orvane-cli tools)", false;
-  if (second && !tool->useSecondSlider) return error = name + " has no second slider", false;
   int position = 0;
   try {
     std::size_t used = 0;
     position = std::stoi(assignment.substr(equals + 1), &used);
     if (used != assignment.size() - equals - 1) throw std::invalid_argument("trailing text");
   } catch (const std::exception&) {
+    if (!toolNamed(&session.tools(), name)) return error = "no tool named \"" + name + "\" (see orvane-cli tools)", false;
     return error = "\"" + assignment.substr(equals + 1) + "\" is not a whole slider position", false;
   }
-  const int minScale = second ? tool->minScaleValue2 : tool->minScaleValue;
-  const int maxScale = second ? tool->maxScaleValue2 : tool->maxScaleValue;
-  if (position < minScale || position > maxScale)
-    return error = name + " takes positions from " + std::to_string(minScale) + " to " + std::to_string(maxScale), false;
-  const float value = HelperManager::convertUIMeasureToFilterValue(*tool, position, second, rawMode);
-  if (second) {
-    tool->currentValue2 = value;
-    if (tool->dualRange2 && position != 0) tool->useLeftRange2 = position < 0;
-  } else {
-    (rawMode ? tool->rawCurrentValue : tool->currentValue) = value;
-    if (tool->dualRange && position != 0) tool->useLeftRange = position < 0;
-  }
-  return true;
+  return session.setSliderPosition(name, position, second, &error);
 }
 
 std::optional<img::WriteFormat> formatFor(const std::filesystem::path& file) {
@@ -113,19 +49,6 @@ std::optional<img::WriteFormat> formatFor(const std::filesystem::path& file) {
 }
 
 }  // namespace
-
-const QELFilm* findFilm(const QELFilmCategoryContainer& films, const std::string& name, std::int32_t& category) {
-  const std::string wanted = upper(name);
-  for (const QELFilmCategory& c : films.qelFilmCategories)
-    for (const QELFilmPack& pack : c.qelFilmPacks)
-      for (const QELFilm& film : pack.qelFilms)
-        if (upper(film.filterName) == wanted || upper(film.lookupImageName) == wanted ||
-            upper(film.lookupImageName) == wanted + ".PNG") {
-          category = c.filterCategory;
-          return &film;
-        }
-  return nullptr;
-}
 
 int listFilms(std::ostream& out, std::ostream& err) {
   std::optional<QELFilmCategoryContainer> films;
@@ -147,81 +70,21 @@ int listFilms(std::ostream& out, std::ostream& err) {
 }
 
 int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
-  const bool rawInput = !photos::rawTypeIdentifierForExtension(request.input.extension().string()).empty();
-  if (deserialiseTools(tools, request.video, request.dateStamp) != DocumentLoad::Replaced || !tools ||
-      deserialiseFilmContainer(films) != DocumentLoad::Replaced || !films) {
-    err << "orvane-cli: the tool or film catalogue cannot be read from " << foundation::Bundle::main().root().string()
-        << "\n";
+  OpeningOptions options;
+  options.dateStamp = request.dateStamp;
+  options.lensCorrections = request.lensCorrections;
+  options.decodeAlongside = decodeAlongside;
+  options.viewportAlongside = decodeAlongside && !request.preview;
+  EditorSource source;
+  source.file = request.input;
+  source.video = request.video;
+  if (!session.open(source, options)) {
+    err << "orvane-cli: " << session.error() << "\n";
     return 1;
   }
 
-  // The session, as the editor opens a photo.
-  state.resetForSession();
-  state.applySetupDefaults(sharedImageProcessingManager().GetRandomDustTextureName());
-  state.makeContext(false);
-  auto strip = std::make_shared<Strip>();
-  strip->films = &*films;
-  strip_ = strip;
-  state.filmsScrollView = strip;
-  state.cropRotateView = std::make_shared<NoCrop>();
-
-  std::string error;
-  std::future<std::optional<img::Properties>> properties;
-  if (request.video) {
-    // A video: its frames go through the chain one by one as the export decodes them.
-    auto movie = media::Asset::open(request.input, &error);
-    if (!movie || !movie->firstTrack(media::Track::Type::Video)) {
-      err << "orvane-cli: " << request.input.string() << ": " << (movie ? "the movie has no video track" : error) << "\n";
-      return 1;
-    }
-    state.isVideo = true;
-    state.initVideoAsset(nullptr, movie, nullptr, {});
-  } else if (rawInput) {
-    // RAW: the decoder develops the picture for every render (linear light, float).
-    const auto bytes = img::readFileBytes(request.input, &error);
-    auto decoder = bytes ? raw::RawDecoderFilter::make(*bytes, &error, {request.lensCorrections}) : nullptr;
-    if (!decoder) {
-      err << "orvane-cli: " << request.input.string() << ": " << error << "\n";
-      return 1;
-    }
-    state.isRAWMode = true;
-    state.makeContext(true);
-    // The photo's as-shot white balance goes to the shared preset slots, where a saved
-    // look finds it when it is brought into RAW units.
-    if (!adoptRawDecoder(decoder, state, *tools, sharedPresetManager())) {
-      err << "orvane-cli: " << request.input.string() << ": the RAW picture could not be developed\n";
-      return 1;
-    }
-  } else {
-    // The properties are read on a thread of their own while the picture decodes.
-    properties = std::async(std::launch::async, [file = request.input] { return img::imageProperties(file); });
-    if (decodeAlongside) {
-      decoding_ = img::DecodingImage::open(request.input, &error);
-    } else if (auto decoded = img::readImage(request.input, &error)) {
-      decoding_ = img::DecodingImage::decoded(std::move(*decoded));
-    }
-    if (!decoding_) {
-      err << "orvane-cli: " << request.input.string() << ": " << error << "\n";
-      return 1;
-    }
-    const img::DecodedImage& decoded = decoding_->image();
-    state.unprocessedImageLarge =
-        sharedImageProcessingManager().checkMaxSize(img::orientedUpright(decoded.bitmap, decoded.orientation));
-  }
-  const device::Screen screen = device::mainScreen();
-  const int viewportType = sharedDeviceTypeManager().GetDeviceTypeForViewPort(screen);
-  if (!request.video && decodeAlongside && !request.preview)
-    viewportCopy_ = preparePhoneViewportAlongside(state, state.unprocessedImageLarge, screen, viewportType);
-  else if (!request.video)
-    preparePhoneViewport(state, state.unprocessedImageLarge, screen, viewportType);
-  state.metadata = properties.valid() ? properties.get() : std::nullopt;
-  state.useTimestamp = true;
-  state.timestampSwitchState = request.dateStamp;
-  if (request.dateStamp && !request.video)
-    HelperManager::RefreshTimestampImage(state.metadata, state.newSizeToScaleToForViewport, false, state);
-
   // The look: a saved one first, then the film and the single tool positions.
-  CliLookTarget target(state, *strip);
+  std::string error;
   if (!request.look.empty()) {
     const auto text = foundation::readFile(request.look);
     const auto preset = text ? json::decode<QELPreset>(*text, &error) : std::nullopt;
@@ -229,30 +92,22 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
       err << "orvane-cli: " << request.look.string() << ": " << (text ? error : "cannot be read") << "\n";
       return 1;
     }
-    RestoreOptions options;
-    options.includeDefaults = true;
-    applyStoredLook(*preset, options, *tools, state.isRAWMode, sharedPresetManager(), &*films, target);
+    session.applyLook(*preset);
   }
-  if (!request.film.empty()) {
-    std::int32_t category = -1;
-    const QELFilm* film = findFilm(*films, request.film, category);
-    if (!film) {
-      err << "orvane-cli: no film named \"" << request.film << "\" (see orvane-cli films)\n";
-      return 1;
-    }
-    target.selectFilm(*film, category, false);
+  if (!request.film.empty() && !session.selectFilmNamed(request.film)) {
+    err << "orvane-cli: no film named \"" << request.film << "\" (see orvane-cli films)\n";
+    return 1;
   }
-  filmDisplayName = strip->chosen.displayName;
+  filmDisplayName = session.chosenFilm().displayName;
   for (const std::string& s : request.sets)
-    if (!applySet(*tools, s, state.isRAWMode, error)) {
+    if (!applySet(session, s, error)) {
       err << "orvane-cli: " << error << "\n";
       return 1;
     }
-  state.qelToolContainer = *tools;
   return 0;
 }
 
-std::string OpenedPhoto::decodeFailure() { return decoding_ ? decoding_->finish() : std::string(); }
+std::string OpenedPhoto::decodeFailure() { return session.decodeFailure(); }
 
 int render(std::ostream& out, std::ostream& err, const RenderRequest& request) {
   const auto format = formatFor(request.output);

@@ -2,17 +2,13 @@
 // orvane-cli render: a photo through the film-emulation chain at full resolution, as the
 // editor would open and export it; and the film catalogue.
 #include <filesystem>
-#include <future>
 #include <iosfwd>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "catalog/QELFilm.h"
-#include "catalog/QELTool.h"
+#include "catalog/PresetManager.h"
+#include "editor/EditorSession.h"
 #include "pipeline/PipelineStateManager.h"
-#include "platform/image/io/DecodingImage.h"
 
 namespace orvane::cli {
 
@@ -28,17 +24,11 @@ struct RenderRequest {
   bool video = false;              // open the input as a movie
 };
 
-// The film with this display name or look-up image name (any case, ".png" optional),
-// and its category.
-const QELFilm* findFilm(const QELFilmCategoryContainer& films, const std::string& name, std::int32_t& category);
-
-// A photo opened as the editor opens it, with the look of the request applied; ready for
-// the filter chain. `input` may be a library file: the metadata comes from it unless the
-// caller gives it.
+// A photo or movie opened by the editor's session, with the look of the request applied;
+// ready for the filter chain.
 struct OpenedPhoto {
   PipelineStateManager state;
-  std::optional<QELToolContainer> tools;
-  std::optional<QELFilmCategoryContainer> films;
+  EditorSession session{state, sharedPresetManager()};
   std::string filmDisplayName;  // the film strip's display name: "None" when no film
   // Whether open() may hand the picture out while it still decodes, for a caller that
   // checks decodeFailure() before it keeps what it rendered.
@@ -47,11 +37,6 @@ struct OpenedPhoto {
   int open(std::ostream& err, const RenderRequest& request);
   // Waits for the picture's last row; "" or why its decoding failed.
   std::string decodeFailure();
-
- private:
-  std::shared_ptr<FilmStripLink> strip_;
-  std::unique_ptr<img::DecodingImage> decoding_;
-  std::future<void> viewportCopy_;  // declared last: waited for before the rest goes
 };
 
 int render(std::ostream& out, std::ostream& err, const RenderRequest& request);

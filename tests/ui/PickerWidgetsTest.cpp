@@ -25,7 +25,7 @@
 #include "ui/picker/PickerNavigationController.h"
 #include "ui/picker/PickerPage.h"
 #include "ui/picker/SpinnerClockView.h"
-#include "ui/shell/EditorPage.h"
+#include "ui/editor/EditorPage.h"
 #include "ui/shell/MainWindow.h"
 
 namespace fs = std::filesystem;
@@ -205,7 +205,10 @@ class PickerWidgetsTest : public QObject {
     click(grid, photo);
     auto* editor = qobject_cast<EditorPage*>(window_->pages()->top());
     QVERIFY(editor);
-    QVERIFY2(editor->receivedText().contains("IMG_20191224_234846.jpg (photo)"), qPrintable(editor->receivedText()));
+    // The editor opens the chosen photo itself.
+    QTRY_VERIFY_WITH_TIMEOUT(editor->opened(), 20000);
+    QVERIFY2(editor->failureMessage().isEmpty(), qPrintable(editor->failureMessage()));
+    QVERIFY(!editor->playerView());
     QCOMPARE(picker->assetForDestination()->localIdentifier, grid->fetchResult().asset(photo).localIdentifier);
 
     // Back from the editor: the same album, selection and scroll position.
@@ -225,7 +228,9 @@ class PickerWidgetsTest : public QObject {
     QTest::keyClick(grid, Qt::Key_Return);
     editor = qobject_cast<EditorPage*>(window_->pages()->top());
     QVERIFY(editor);
-    QVERIFY2(editor->receivedText().contains("motion.mov (video)"), qPrintable(editor->receivedText()));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->opened(), 20000);
+    QVERIFY2(editor->failureMessage().isEmpty(), qPrintable(editor->failureMessage()));
+    QVERIFY(editor->playerView());
   }
 
   void keysMoveOpenAndGoBack() {

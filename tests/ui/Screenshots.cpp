@@ -1,17 +1,23 @@
-// Writes the screenshots of the start-up screens that the README shows: the home screen
-// in both layouts with the gate closed and open, and the sign-in dialog; then the
-// picker's album grid and an album's grid in both layouts. Runs on the
+// Writes the screenshots of the screens that the README shows: the home screen in both
+// layouts with the gate closed and open, the sign-in dialog, settings, about and the
+// what's-new banner, the picker's album grid and an album's grid, and the editor with a
+// photo, a RAW photo and a video, each in both layouts. Runs on the
 // offscreen platform in a private home, so the user's settings never show.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <iostream>
 
 #include "catalog/UserDefaultsManager.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/photos/Importer.h"
+#include "ui/editor/EditorPage.h"
 #include "ui/kit/PageStack.h"
 #include "ui/shell/HomeScreenPage.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/QtMainQueue.h"
 #include "ui/shell/SignInDialog.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsWiring.h"
@@ -116,5 +122,51 @@ int main(int argc, char** argv) {
     }
   }
   failures += savePickerScreenshots(services.libraryRoot, root, save);
+
+  // The editor with a phone photo, a camera RAW photo and a video of the test media, in
+  // both layouts, each with a film.
+  static QtMainQueue mainQueue;
+  dispatch::setMainQueue(&mainQueue);
+  const QByteArray mediaDir = qgetenv("ORVANE_TEST_MEDIA");
+  const std::filesystem::path media = mediaDir.isEmpty() ? "build/test-media" : mediaDir.toStdString();
+  auto library = photos::Library::open(root + "/Library");
+  const struct {
+    const char* name;
+    const char* file;
+  } shown[] = {{"photo", "IMG_20191224_234846.jpg"}, {"raw", "IMG_5952.CR2"}, {"video", "VID_20191220_170832.mp4"}};
+  for (const auto& medium : shown) {
+    if (!library || !std::filesystem::exists(media / medium.file)) {
+      std::cerr << "no " << (media / medium.file).string() << " (ORVANE_TEST_MEDIA): editor-" << medium.name
+                << " skipped\n";
+      continue;
+    }
+    photos::importFiles(*library, {media / medium.file});
+    std::optional<photos::Asset> asset;
+    for (const photos::Asset& a : library->fetchAssets())
+      for (const photos::AssetResource& r : library->resources(a))
+        if (r.originalFilename == medium.file) asset = a;
+    for (const auto& layout : layouts) {
+      EditorServices editorServices{store, edit, state, presets, root + "/Library", root + "/container", {}, {}};
+      EditorPage page(std::move(editorServices), asset);
+      page.resize(layout.size);
+      page.show();
+      bool drawn = false;
+      QObject::connect(&page, &EditorPage::frameShown, [&drawn] { drawn = true; });
+      page.session().selectFilmNamed("Kiteday 100");
+      page.TriggerImageProcessing();
+      QElapsedTimer waited;
+      waited.start();
+      const auto ready = [&] {
+        if (page.playerView()) return !page.playerView()->currentFrameImage().isNull();
+        return drawn && page.session().rendersWaiting() == 0;
+      };
+      while (!ready() && waited.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+      if (page.playerView()) page.playerView()->PauseVideo();
+      QApplication::processEvents();
+      save(page, QString("editor-%1-%2.png").arg(medium.name, layout.name));
+      page.navigateToStartScreen(false);
+    }
+  }
+  dispatch::setMainQueue(nullptr);
   return failures == 0 ? 0 : 1;
 }

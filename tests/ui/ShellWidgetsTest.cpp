@@ -24,7 +24,7 @@
 #include "shell/DeviceTypeManager.h"
 #include "ui/kit/PageStack.h"
 #include "ui/kit/PressableButton.h"
-#include "ui/shell/EditorPage.h"
+#include "ui/editor/EditorPage.h"
 #include "ui/shell/HomeScreenPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellApplication.h"
@@ -307,11 +307,11 @@ class ShellWidgetsTest : public QObject {
     window().handleArgument(QString::fromStdString(testMedia("IMG_20191224_234846.jpg").string()));
     auto* editor = qobject_cast<EditorPage*>(window().pages()->top());
     QVERIFY(editor);
-    QVERIFY2(editor->receivedText().contains("Handed over: IMG_20191224_234846 (photo)"), qPrintable(editor->receivedText()));
-    QVERIFY(editor->receivedText().contains("Created: 2019:12:24 23:48:46"));
-    QVERIFY2(editor->receivedText().contains("In the photo library as"), qPrintable(editor->receivedText()));
+    QVERIFY2(editor->opened(), qPrintable(editor->failureMessage()));
+    QCOMPARE(edit_->extensionFilename, std::optional<std::string>("IMG_20191224_234846"));
+    QCOMPARE(edit_->createdDateString, std::string("2019:12:24 23:48:46"));
     QVERIFY(edit_->wasPHAssetFoundForExtension);
-    QVERIFY(state_->prepareEditorAfterSharing);
+    QVERIFY(!state_->prepareEditorAfterSharing);  // the editor took up the look kept across the share
 
     QTest::keyClick(&window(), Qt::Key_Escape);
     QCOMPARE(window().pages()->depth(), 1);
@@ -325,8 +325,9 @@ class ShellWidgetsTest : public QObject {
     window().handleArgument(QString::fromStdString(testMedia("motion.mov").string()));
     auto* editor = qobject_cast<EditorPage*>(window().pages()->top());
     QVERIFY(editor);
-    QVERIFY(editor->receivedText().contains("Handed over: motion (video)"));
-    QVERIFY(editor->receivedText().contains("Created: 2012-11-26T15:33:10-0800"));
+    QVERIFY2(editor->opened(), qPrintable(editor->failureMessage()));
+    QCOMPARE(edit_->isVideo, std::string("yes"));
+    QCOMPARE(edit_->createdDateString, std::string("2012-11-26T15:33:10-0800"));
     QVERIFY(state_->isVideo);
     QTest::keyClick(&window(), Qt::Key_Escape);
 
@@ -335,8 +336,11 @@ class ShellWidgetsTest : public QObject {
     window().handleArgument(QString::fromStdString(spaced.string()));
     editor = qobject_cast<EditorPage*>(window().pages()->top());
     QVERIFY(editor);
-    QVERIFY2(editor->receivedText().contains("Handed over: '' (photo)"), qPrintable(editor->receivedText()));
-    QVERIFY(editor->receivedText().contains("the copy handed over is used"));
+    // Not in the library: the copy handed over is opened, and the container emptied once read.
+    QVERIFY2(editor->opened(), qPrintable(editor->failureMessage()));
+    QCOMPARE(edit_->extensionFilename, std::optional<std::string>("''"));
+    QVERIFY(!edit_->wasPHAssetFoundForExtension);
+    QVERIFY(fs::is_empty(container_));
     QTest::keyClick(&window(), Qt::Key_Escape);
   }
 

@@ -17,8 +17,8 @@
 #include "share-extension/ShareHandOff.h"
 #include "shell/DeviceTypeManager.h"
 #include "shell/WindowLayout.h"
+#include "ui/editor/EditorPage.h"
 #include "ui/kit/PageStack.h"
-#include "ui/shell/EditorPage.h"
 #include "ui/shell/HomeScreenPage.h"
 #include "ui/shell/Theme.h"
 
@@ -79,8 +79,11 @@ void MainWindow::dismissPresentedScreens() {
 void MainWindow::performSegue(const std::string& identifier) {
   QWidget* page = nullptr;
   if (identifier == "editorScreenSegue") {
-    auto* editor = new EditorPage(s_.editManager, s_.libraryRoot, s_.container, nullptr, std::exchange(pickerAsset_, {}));
+    EditorServices editorServices{s_.store, s_.editManager, s_.pipelineState, sharedPresetManager(),
+                                   s_.libraryRoot, s_.container, {}, {}};
+    auto* editor = new EditorPage(std::move(editorServices), std::exchange(pickerAsset_, {}));
     connect(editor, &EditorPage::closeRequested, this, &MainWindow::closeEditor);
+    connect(editor, &EditorPage::settingsRequested, this, [this] { performSegue("settingsScreenSegue"); });
     page = editor;
   } else if (identifier == "pickerScreenSegue") {
     if (!s_.makePickerPage) return openFileChooser();
@@ -108,16 +111,15 @@ void MainWindow::presentPage(const std::string& segue, QWidget* page) {
 
 void MainWindow::dismissTop() {
   if (pages_->depth() < 2 || pages_->top()->property("busy").toBool()) return;
-  if (presentedSegues_.back() == "editorScreenSegue") return closeEditor();
+  if (presentedSegues_.back() == "editorScreenSegue")
+    if (auto* editor = qobject_cast<EditorPage*>(pages_->top())) return editor->closeButtonClick();
   const auto transition = transitionsForSegue(presentedSegues_.back()).dismiss;
   presentedSegues_.pop_back();
   pages_->dismissTop(transition);
 }
 
 void MainWindow::closeEditor() {
-  // Leaving the editor ends the hand-off.
-  s_.editManager.clearHandOffFields();
-  DeleteSharedAppExtensionData(s_.container);
+  // The editor has ended its session (and the hand-off, when it was closed by the user).
   const auto transition = transitionsForSegue("editorScreenSegue").dismiss;
   presentedSegues_.pop_back();
   pages_->dismissTop(transition);

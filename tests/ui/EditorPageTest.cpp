@@ -1,0 +1,415 @@
+// The editor screen on the offscreen platform with real photos and a real movie: what it
+// draws (against orvane-cli's preview render of the same look), compare while renders
+// run, "Use last edits?" once, "Discard edits?" with Cancel, the alert chain of the
+// feedback prompt, the save sequence, the pause rule of videos, a missing file, both
+// layouts, and closing.
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+
+#include "catalog/CatalogDocuments.h"
+#include "catalog/CatalogLookups.h"
+#include "catalog/LookCapture.h"
+#include "catalog/UserDefaultsManager.h"
+#include "editor/FramePlacement.h"
+#include "handoff/SharedContainer.h"
+#include "platform/diag/CrashReport.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/image/io/ImageFile.h"
+#include "platform/photos/Importer.h"
+#include "tests/support/TempDir.h"
+#include "ui/editor/EditorPage.h"
+#include "ui/editor/RenderView.h"
+#include "ui/editor/SaveChoreography.h"
+#include "ui/kit/PressableButton.h"
+#include "ui/shell/QtMainQueue.h"
+
+namespace fs = std::filesystem;
+using namespace orvane;
+using namespace orvane::ui;
+
+namespace {
+
+fs::path testMedia(const char* name) {
+  const QByteArray dir = qgetenv("ORVANE_TEST_MEDIA");
+  const fs::path file = dir.isEmpty() ? fs::path() : fs::path(dir.toStdString()) / name;
+  return fs::is_regular_file(file) ? file : fs::path();
+}
+
+#define REQUIRE_MEDIA(path)                                                                   \
+  do {                                                                                        \
+    if ((path).empty()) {                                                                     \
+      if (qgetenv("CI") == "true") QFAIL("the test media are missing (ORVANE_TEST_MEDIA)"); \
+      QSKIP("needs the real test media (ORVANE_TEST_MEDIA)");                                \
+    }                                                                                         \
+  } while (false)
+
+// The alert on screen with this title or message, and its button with this text.
+QMessageBox* alertSaying(QWidget* page, const QString& text) {
+  for (auto* box : page->findChildren<QMessageBox*>())
+    if (box->isVisible() && (box->text() == text || box->windowTitle() == text)) return box;
+  return nullptr;
+}
+
+void click(QMessageBox* box, const QString& button) {
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == button) return QTest::mouseClick(b, Qt::LeftButton);
+  QFAIL(qPrintable("no button " + button));
+}
+
+}  // namespace
+
+class EditorPageTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir home_;
+  QtMainQueue mainQueue_;
+  std::unique_ptr<prefs::PreferencesStore> store_;
+  std::unique_ptr<PresetManager> presets_;
+  std::unique_ptr<EditManager> edit_;
+  std::unique_ptr<PipelineStateManager> state_;
+  std::unique_ptr<EditorPage> page_;
+  std::shared_ptr<photos::Library> library_;
+  std::vector<std::string> urls_;
+  fs::path libraryRoot_, container_;
+
+  // The file as a library asset (imported once; a second import finds the first).
+  photos::Asset importOne(const fs::path& file) {
+    photos::importFiles(*library_, {file});
+    const std::string name = file.filename().string();
+    for (const photos::Asset& a : library_->fetchAssets())
+      for (const photos::AssetResource& r : library_->resources(a))
+        if (r.originalFilename == name) return a;
+    [] { QFAIL("the import did not make an asset"); }();
+    return {};
+  }
+
+  EditorPage* open(std::optional<photos::Asset> asset, QSize size = {390, 760}) {
+    EditorServices services{*store_, *edit_, *state_, *presets_, libraryRoot_, container_,
+                            [this](const std::string& url) { urls_.push_back(url); }, [] { return true; }};
+    page_ = std::make_unique<EditorPage>(std::move(services), std::move(asset));
+    page_->resize(size);
+    page_->show();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(page_.get())); }();
+    return page_.get();
+  }
+
+  // Waits until a render made after this call is drawn.
+  bool waitForFrame(EditorPage* page, int timeoutMs = 20000) {
+    bool drawn = false;
+    auto connection = connect(page, &EditorPage::frameShown, this, [&drawn] { drawn = true; });
+    static_cast<void>(QTest::qWaitFor([&] { return drawn; }, timeoutMs));
+    disconnect(connection);
+    page->session().waitForRenders();
+    QTest::qWait(50);  // the last frame's paint
+    return drawn;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    const std::string root = home_.path().toStdString();
+    for (const char* dir : {"config", "data", "state", "tmp", "runtime"}) fs::create_directories(root + "/" + dir);
+    qputenv("HOME", root.c_str());
+    qputenv("XDG_CONFIG_HOME", (root + "/config").c_str());
+    qputenv("XDG_DATA_HOME", (root + "/data").c_str());
+    qputenv("TMPDIR", (root + "/tmp").c_str());
+    qputenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str());
+    dispatch::setMainQueue(&mainQueue_);
+    SaveChoreography::setTimeScale(0);
+    libraryRoot_ = root + "/Library";
+    container_ = root + "/container";
+    fs::create_directories(container_);
+    library_ = photos::Library::open(libraryRoot_);
+    QVERIFY(library_);
+  }
+
+  void cleanupTestCase() { dispatch::setMainQueue(nullptr); }
+
+  void init() {
+    store_ = std::make_unique<prefs::PreferencesStore>(home_.path().toStdString() + "/prefs.json");
+    presets_ = std::make_unique<PresetManager>();
+    edit_ = std::make_unique<EditManager>(*presets_, true);
+    state_ = std::make_unique<PipelineStateManager>();
+    urls_.clear();
+  }
+
+  void cleanup() {
+    page_.reset();
+    state_.reset();
+  }
+
+  void aPhotoIsDrawnAsTheCommandLineRendersIt() {
+    const fs::path photo = testMedia("IMG_20191224_234846.jpg");
+    REQUIRE_MEDIA(photo);
+    UserDefaultsManager::SaveDateStampState("NO", *store_);  // as the command line renders by default
+    EditorPage* page = open(importOne(photo));
+    QVERIFY2(page->opened(), qPrintable(page->failureMessage()));
+    QCOMPARE(page->layoutKind(), LayoutKind::Phone);
+    QVERIFY(waitForFrame(page));
+
+    // The viewport is the render view in device pixels (once the layout has settled and
+    // its debounced re-render has run), and the working copy fits it.
+    QTest::qWait(300);
+    page->session().waitForRenders();
+    const QSize drawable = page->renderView()->drawableSize();
+    QTRY_COMPARE(state_->viewportSize.width, double(drawable.width()));
+    QCOMPARE(state_->viewportSize.height, double(drawable.height()));
+
+    QVERIFY(page->session().selectFilmNamed("Kiteday 100"));
+    QVERIFY(page->session().setSliderPosition("FADE", 30, false, nullptr));
+    page->TriggerImageProcessing();
+    QVERIFY(waitForFrame(page));
+    QTest::qWait(300);  // a re-render of a settling layout, if any, is drawn too
+    page->session().waitForRenders();
+    QTest::qWait(50);
+    const img::Bitmap shown = page->renderView()->picture();
+    QVERIFY(!shown.empty());
+    const QImage grabbed = page->renderView()->grab().toImage().convertToFormat(QImage::Format_RGBA8888);
+
+    testing_support::TempDir dir;
+    const fs::path out = dir / "preview.png";
+    // The command line's 3:4 box as wide as the picture shown holds the same picture size.
+    const std::string command = "ORVANE_SCREEN_WIDTH=" + std::to_string(shown.width()) +
+                                " ORVANE_SCREEN_SCALE=1 ORVANE_SCREEN_NATIVE_SCALE=1 " + ORVANE_CLI + " render " +
+                                photo.string() + " " + out.string() + " --preview --film 'Kiteday 100' --set FADE=30";
+    const auto run = testing_support::runCommand(command + " 2>&1");
+    QVERIFY2(run.status == 0, run.output.c_str());
+    const auto reference = img::readImage(out);
+    QVERIFY(reference);
+    QCOMPARE(reference->bitmap.width(), shown.width());
+    QCOMPARE(reference->bitmap.height(), shown.height());
+
+    // The drawn pixels where the placement put the picture.
+    const FramePlacement place = placeFrame(shown.width(), shown.height(), drawable.width(), drawable.height());
+    double difference = 0;
+    int samples = 0;
+    for (int y = 2; y < shown.height() - 2; y += 7)
+      for (int x = 2; x < shown.width() - 2; x += 7) {
+        const int gx = x + int(place.left), gy = y + int(place.top);
+        if (gx >= grabbed.width() || gy < 0 || gy >= grabbed.height()) continue;
+        ++samples;
+        const QRgb drawn = grabbed.pixel(gx, gy);
+        const std::uint8_t* want = reference->bitmap.row(y) + 4 * x;
+        difference += std::abs(qRed(drawn) - want[0]) + std::abs(qGreen(drawn) - want[1]) + std::abs(qBlue(drawn) - want[2]);
+      }
+    QVERIFY(samples > 1000);
+    QVERIFY2(difference / (samples * 3) < 1.5, qPrintable(QString::number(difference / (samples * 3))));
+
+    // The tablet layout follows a wide window, and the viewport follows the area.
+    page->resize(1100, 760);
+    QTRY_COMPARE(page->layoutKind(), LayoutKind::Tablet);
+    QTRY_COMPARE(state_->viewportSize.width, double(page->renderView()->drawableSize().width()));
+    page->didReceiveMemoryWarning();
+    QCOMPARE(diag::customValues()["iPad memory warning received"], std::string("Memory warning"));
+  }
+
+  void compareHoldsWhileRendersRun() {
+    const fs::path photo = testMedia("bug725582-testrotate.jpg");
+    REQUIRE_MEDIA(photo);
+    EditorPage* page = open(importOne(photo));
+    QVERIFY(waitForFrame(page));
+    auto* compare = page->findChild<PressableButton*>("toolButton");
+    QVERIFY(compare);
+    for (int position : {10, 20, 30, 40}) {
+      QVERIFY(page->session().setSliderPosition("FADE", position, false, nullptr));
+      page->TriggerImageProcessing();
+    }
+    QTest::mousePress(compare, Qt::LeftButton);
+    QVERIFY(page->isComparing());
+    QVERIFY(page->stillView()->isVisible());
+    QVERIFY(!page->renderView()->isVisible());
+    QVERIFY(waitForFrame(page));  // the renders finish under the held compare
+    QVERIFY(page->stillView()->isVisible());
+    const img::Bitmap still = page->stillView()->picture();
+    QCOMPARE(still.width(), state_->unprocessedImage.width());
+    QCOMPARE(std::memcmp(still.row(5), state_->unprocessedImage.row(5), 4 * still.width()), 0);
+    QTest::mouseRelease(compare, Qt::LeftButton);
+    QVERIFY(!page->isComparing());
+    QVERIFY(page->renderView()->isVisible());
+
+    // The backslash key holds it too.
+    page->setFocus();
+    QTest::keyPress(page, Qt::Key_Backslash);
+    QVERIFY(page->isComparing());
+    QTest::keyRelease(page, Qt::Key_Backslash);
+    QVERIFY(!page->isComparing());
+  }
+
+  void useLastEditsIsAskedOnceAndDiscardKeepsTheDefaults() {
+    const fs::path photo = testMedia("bug725582-testrotate.jpg");
+    REQUIRE_MEDIA(photo);
+    const photos::Asset asset = importOne(photo);
+    for (const QString answer : {"Discard", "Use"}) {
+      // The previous session left a faded look.
+      {
+        std::optional<QELToolContainer> tools;
+        deserialiseTools(tools, false, false);
+        QELTool* fade = toolNamed(&*tools, "FADE");
+        fade->currentValue = fade->defaultValue + 0.2f;
+        presets_->activePreset = ConstructLook(&*tools, false, {kDefaultLookupName, kNoFilmDisplayName}, "");
+      }
+      EditorPage* page = open(asset);
+      QTRY_VERIFY(alertSaying(page, "Use last edits?"));
+      QMessageBox* box = alertSaying(page, "Use last edits?");
+      QCOMPARE(box->text(), QString());
+      QCOMPARE(state_->feedbackMode, 5);
+      click(box, answer);
+      const QELTool* fade = toolNamed(&page->session().tools(), "FADE");
+      if (answer == "Discard") {
+        QCOMPARE(fade->currentValue, fade->defaultValue);
+        QCOMPARE(state_->feedbackMode, -1);
+      } else {
+        QCOMPARE(fade->currentValue, fade->defaultValue + 0.2f);
+        QCOMPARE(state_->feedbackMode, 5);
+      }
+      // Later layout passes do not ask again.
+      page->resize(400, 780);
+      QTest::qWait(200);
+      QVERIFY(!alertSaying(page, "Use last edits?"));
+      page_.reset();
+    }
+  }
+
+  void discardEditsCancelLeavesEverything() {
+    const fs::path photo = testMedia("bug725582-testrotate.jpg");
+    REQUIRE_MEDIA(photo);
+    EditorPage* page = open(importOne(photo));
+    QVERIFY(waitForFrame(page));
+    QELPreset tried = presets_->activePreset;
+    tried.lookupDisplayName = "tried";
+    edit_->previewEdit = tried;
+    page->setEditConfirmationAlpha(1.0);
+    const QELTool before = *toolNamed(&page->session().tools(), "FADE");
+
+    QTest::mouseClick(page->findChild<QPushButton*>("shareButton"), Qt::LeftButton);
+    QTRY_VERIFY(alertSaying(page, "Discard edits?"));
+    QMessageBox* box = alertSaying(page, "Discard edits?");
+    QCOMPARE(box->text(), QString("Your edits will be discarded if you leave this section without applying them"));
+    click(box, "Cancel");
+    QCOMPARE(page->currentPanel(), EditorPanel::Films);
+    QVERIFY(edit_->previewEdit.has_value());
+    QCOMPARE(toolNamed(&page->session().tools(), "FADE")->currentValue, before.currentValue);
+    QCOMPARE(state_->feedbackMode, -1);
+
+    // My edits has no guard; "Discard" ends the try and runs the pending button.
+    QTest::mouseClick(page->findChild<QPushButton*>("myEditsButton"), Qt::LeftButton);
+    QCOMPARE(page->currentPanel(), EditorPanel::MyEdits);
+    QTest::mouseClick(page->findChild<QPushButton*>("shareButton"), Qt::LeftButton);
+    QTRY_VERIFY(alertSaying(page, "Discard edits?"));
+    click(alertSaying(page, "Discard edits?"), "Discard");
+    QCOMPARE(page->currentPanel(), EditorPanel::Share);
+    QVERIFY(!edit_->previewEdit.has_value());
+  }
+
+  void theFeedbackPromptLeadsToTheStorePageAndTheSupportMail() {
+    const fs::path photo = testMedia("bug725582-testrotate.jpg");
+    REQUIRE_MEDIA(photo);
+    qputenv("ORVANE_STORE_PAGE", "https://store.example/orvane");
+    qputenv("ORVANE_SUPPORT_EMAIL", "help@example.test");
+    EditorPage* page = open(importOne(photo));
+    for (const QString path : {"rating", "feedback"}) {
+      store_->remove(UserDefaultsManager::kFeedbackThresholdReached);
+      for (int i = 0; i < 10; ++i) UserDefaultsManager::IncrementAppLaunchCounter(*store_);
+      // The end of a save: the clock leaves, the tick shows, then the prompt.
+      page->playExportStartAnimation({});
+      QTRY_VERIFY(!page->findChild<QPushButton*>("shareButton")->isEnabled());
+      page->HideClockIndicatorAndShowSavedTick(false);
+      QTRY_VERIFY(alertSaying(page, "Enjoying our filters?"));
+      QTRY_VERIFY(page->findChild<QPushButton*>("shareButton")->isEnabled());
+      QVERIFY(!page->saveChoreography()->clockRunning());
+      click(alertSaying(page, "Enjoying our filters?"), path == "rating" ? "Yes!" : "Not really");
+      const QString question = path == "rating" ? "Would you mind rating us on the AppStore?"
+                                                : "Would you mind giving us some feedback?";
+      QTRY_VERIFY(alertSaying(page, question));
+      click(alertSaying(page, question), "Ok, sure!");
+    }
+    QCOMPARE(urls_.size(), size_t(2));
+    QCOMPARE(urls_[0], std::string("https://store.example/orvane"));
+    QCOMPARE(urls_[1], std::string("mailto:help@example.test?subject=Your%20app%20could%20be%20better&body="));
+  }
+
+  void aVideoPausedBeforeTheBackgroundStaysPaused() {
+    const fs::path movie = testMedia("VID_20191220_170832.mp4");
+    REQUIRE_MEDIA(movie);
+    EditorPage* page = open(importOne(movie));
+    QVERIFY2(page->opened(), qPrintable(page->failureMessage()));
+    QVERIFY(page->playerView());
+    QVERIFY(page->playPauseButton()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(page->playerView()->rate() > 0, 20000);  // plays by itself
+
+    // Playing: the background pauses it and the return plays it again.
+    page->StopBeforeEnteringBackground();
+    QCOMPARE(page->playerView()->rate(), 0.0f);
+    QVERIFY(!page->videoPausedBeforeBackground());
+    page->ResumeAfterEnteringForeground();
+    QTRY_VERIFY(page->playerView()->rate() > 0);
+
+    // Paused by the user: it stays paused.
+    QTest::mouseClick(page->playPauseButton(), Qt::LeftButton);
+    QTRY_COMPARE(page->playerView()->rate(), 0.0f);
+    page->StopBeforeEnteringBackground();
+    QVERIFY(page->videoPausedBeforeBackground());
+    page->ResumeAfterEnteringForeground();
+    QTest::qWait(200);
+    QCOMPARE(page->playerView()->rate(), 0.0f);
+
+    // Compare on a video lets frames through untouched.
+    page->compareBtnDown();
+    QVERIFY(!state_->enableProcessingPipeline);
+    page->compareBtnUp();
+    QVERIFY(state_->enableProcessingPipeline);
+  }
+
+  void aMissingHandedOverFileIsNamedAndClosingEndsTheHandOff() {
+    edit_->extensionFilename = "gone";
+    edit_->fileExtension = "jpg";
+    edit_->tempFileName = "0F8E3C2A-1B2C-4D5E-8F90-A1B2C3D4E5F6";
+    edit_->isVideo = "no";
+    EditorPage* page = open(std::nullopt);
+    QVERIFY(!page->opened());
+    QVERIFY2(page->failureMessage().contains("cannot be found"), qPrintable(page->failureMessage()));
+    QVERIFY(page->findChild<QLabel*>("editorFailure")->isVisible());
+
+    bool closed = false;
+    connect(page, &EditorPage::closeRequested, this, [&closed] { closed = true; });
+    QTest::mouseClick(page->findChild<QPushButton*>("qelCloseButton"), Qt::LeftButton);
+    QVERIFY(closed);
+    QVERIFY(!edit_->extensionFilename);
+  }
+
+  void closingKeepsTheLookForTheNextSession() {
+    const fs::path photo = testMedia("bug725582-testrotate.jpg");
+    REQUIRE_MEDIA(photo);
+    EditorPage* page = open(importOne(photo));
+    QVERIFY(waitForFrame(page));
+    // After a crop the next drawn frame posts the crop notification, once.
+    int cropNotifications = 0;
+    auto& center = dispatch::NotificationCenter::defaultCenter();
+    const auto token = center.addObserver("CropRotateNotification", [&](const dispatch::Notification&) { ++cropNotifications; });
+    page->setCropRedrawPending();
+    page->TriggerImageProcessing();
+    QVERIFY(waitForFrame(page));
+    page->TriggerImageProcessing();
+    QVERIFY(waitForFrame(page));
+    center.removeObserver(token);
+    QCOMPARE(cropNotifications, 1);
+    // A slider dragged faster than frames are drawn: its last value is the one kept.
+    for (int position = 1; position <= 40; ++position) page->toolValueChanged("FADE", position);
+    page->toolTouchUp("FADE", 40);
+    QTRY_VERIFY(page->session().rendersWaiting() == 0);
+    QVERIFY(page->session().mostRendersWaiting() <= 2);
+    page->closeButtonClick();
+    QVERIFY(PresetContainsNonDefaultValues(presets_->activePreset));
+    QVERIFY(presets_->activePreset.isFadeNonDefault);
+  }
+};
+
+QTEST_MAIN(EditorPageTest)
+#include "EditorPageTest.moc"

@@ -1,0 +1,815 @@
+#include "ui/editor/EditorPage.h"
+
+#include <QBoxLayout>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "catalog/PresetConversionManager.h"
+#include "catalog/UserDefaultsManager.h"
+#include "editor/EditorAlerts.h"
+#include "handoff/ResolveSharedMedia.h"
+#include "handoff/SharedContainer.h"
+#include "output/ExportMetadata.h"
+#include "pipeline/ImageSizing.h"
+#include "platform/device/MemoryPressure.h"
+#include "platform/diag/CrashReport.h"
+#include "platform/diag/Log.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/foundation/Config.h"
+#include "platform/net/ReachabilityManager.h"
+#include "ui/editor/RenderView.h"
+#include "ui/editor/SaveChoreography.h"
+#include "ui/kit/PressableButton.h"
+
+namespace orvane::ui {
+namespace {
+
+constexpr const char* kPinchZoomStarted = "PinchZoomStarted";
+constexpr const char* kPinchZoomFinished = "PinchZoomFinished";
+constexpr const char* kPinchZoomRedraw = "PinchZoomRedraw";
+constexpr const char* kPhotoSharingMessage = "PhotoSharingMessage";
+constexpr int kResizeDebounceMs = 120;
+constexpr int kMemoryCheckMs = 5000;
+
+const char* kPanelNames[] = {"FilmsStackSubview", "AdjustmentsSubView", "MyEditsStackSubview", "ShareStackSubview"};
+
+PressableButton* makeButton(QWidget* parent, const char* objectName, const QString& text, const QString& accessible) {
+  auto* button = new PressableButton(parent);
+  button->setObjectName(objectName);
+  button->setText(text);
+  button->setAccessibleName(accessible);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(
+      "QPushButton { border: none; padding: 8px 14px; color: #2E3542; background: transparent;"
+      " font-weight: 500; letter-spacing: 1px; }"
+      "QPushButton[selected=\"true\"] { color: #4F5B6E; border-bottom: 2px solid #4F5B6E; }"
+      "QPushButton:disabled { color: #9A9A9A; }");
+  return button;
+}
+
+QLabel* makeDot(QWidget* parent, const char* objectName) {
+  auto* dot = new QLabel(parent);
+  dot->setObjectName(objectName);
+  dot->setFixedSize(6, 6);
+  dot->setStyleSheet("QLabel { border-radius: 3px; background: #9A9A9A; }"
+                     "QLabel[selected=\"true\"] { background: #4F5B6E; }");
+  return dot;
+}
+
+void setSelected(QWidget* widget, bool selected) {
+  if (widget->property("selected").toBool() == selected && widget->property("selected").isValid()) return;
+  widget->setProperty("selected", selected);
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+}
+
+}  // namespace
+
+EditorPage::EditorPage(EditorServices services, std::optional<photos::Asset> pickerAsset, QWidget* parent)
+    : QWidget(parent),
+      s_(std::move(services)),
+      session_(std::make_unique<EditorSession>(s_.pipelineState, s_.presets, &s_.editManager)),
+      sliders_([this](const SliderValue& value) { deliverSlider(value); }) {
+  setObjectName("editorPage");
+  setFocusPolicy(Qt::StrongFocus);
+  if (!s_.openUrl) s_.openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
+  if (!s_.networkWorking) s_.networkWorking = [] { return net::sharedReachabilityManager().isNetworkWorking(); };
+  buildUi();
+  session_->setListener(this);
+  session_->setFrameSink([this](EditorSession::Frame frame) {
+    // On the render queue: the view keeps the picture; an empty one (a request that drew
+    // nothing) only reports that the request is done.
+    if (!frame.pixels.empty()) return mtkImageView_->present(std::move(frame.pixels), frame.request);
+    QMetaObject::invokeMethod(this, [this, request = frame.request] { renderFinished(request); }, Qt::QueuedConnection);
+  });
+  connect(mtkImageView_, &RenderView::frameDrawn, this, &EditorPage::renderFinished);
+
+  // Observers, then the session reset.
+  auto& center = dispatch::NotificationCenter::defaultCenter();
+  const QPointer<EditorPage> self(this);
+  const auto onMain = [self](std::function<void(EditorPage&)> work) {
+    return [self, work](const dispatch::Notification&) {
+      QMetaObject::invokeMethod(qApp, [self, work] {
+        if (self) work(*self);
+      }, Qt::QueuedConnection);
+    };
+  };
+  observers_.push_back(center.addObserver(kPhotoSharingMessage, onMain([](EditorPage& page) {
+    // A new hand-off: the start-up routes it once this editor is gone.
+    page.navigateToStartScreen(false);
+  })));
+  observers_.push_back(center.addObserver(kPinchZoomStarted, onMain([](EditorPage& page) {
+    page.compareBtnUp();
+    page.zoomActive_ = true;
+  })));
+  observers_.push_back(center.addObserver(kPinchZoomFinished, onMain([](EditorPage& page) { page.zoomActive_ = false; })));
+  observers_.push_back(center.addObserver(kPinchZoomRedraw, onMain([](EditorPage& page) { page.TriggerImageProcessing(); })));
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) ResumeAfterEnteringForeground();
+    if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) StopBeforeEnteringBackground();
+  });
+
+  openMedium(std::move(pickerAsset));
+
+  memoryTimer_ = new QTimer(this);
+  memoryTimer_->setInterval(kMemoryCheckMs);
+  connect(memoryTimer_, &QTimer::timeout, this, &EditorPage::checkMemory);
+  memoryTimer_->start();
+}
+
+EditorPage::~EditorPage() {
+  removeObservers();
+  // Queued renders draw into this page's views: they end first.
+  session_.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Building and laying out.
+
+void EditorPage::buildUi() {
+  // Top bar.
+  qelCloseButton_ = makeButton(this, "qelCloseButton", QStringLiteral("\u2715"), "Close the editor");
+  settingsButton_ = makeButton(this, "settingsButton", "Settings", "Settings");
+  cropRotateButton_ = makeButton(this, "CropRotateButton", "Crop", "Crop and rotate");
+  toolButton_ = makeButton(this, "toolButton", "Compare", "Hold to compare with the original");
+  playPauseVideo_ = makeButton(this, "playPauseVideo", QStringLiteral("\u25B6"), "Play or pause the video");
+  cropRotateButton_->hide();
+  playPauseVideo_->hide();
+  auto* topBar = new QHBoxLayout;
+  topBar->setContentsMargins(8, 4, 8, 4);
+  topBar->addWidget(qelCloseButton_);
+  topBar->addWidget(settingsButton_);
+  topBar->addStretch();
+  topBar->addWidget(playPauseVideo_);
+  topBar->addWidget(cropRotateButton_);
+  topBar->addWidget(toolButton_);
+
+  // The viewport: the render view, the still view used by compare, the failure message.
+  viewPort_ = new QWidget(this);
+  viewPort_->setObjectName("viewPort");
+  viewPort_->setMinimumSize(120, 120);
+  viewPort_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  viewPort_->installEventFilter(this);
+  mtkImageView_ = new RenderView(viewPort_);
+  mtkImageView_->setObjectName("mtkImageView");
+  imageView_ = new RenderView(viewPort_);
+  imageView_->setObjectName("imageView");
+  imageView_->hide();
+  failureLabel_ = new QLabel(viewPort_);
+  failureLabel_->setObjectName("editorFailure");
+  failureLabel_->setWordWrap(true);
+  failureLabel_->setAlignment(Qt::AlignCenter);
+  failureLabel_->setStyleSheet("color: #E6E3E5; padding: 24px;");
+  failureLabel_->hide();
+  auto* stack = new QStackedLayout(viewPort_);
+  stack->setStackingMode(QStackedLayout::StackAll);
+  stack->addWidget(failureLabel_);
+  stack->addWidget(imageView_);
+  stack->addWidget(mtkImageView_);
+
+  // The panels behind the tabs.
+  panels_ = new QStackedWidget(this);
+  panels_->setObjectName("bottomPanels");
+  panels_->setMinimumHeight(120);
+  for (const char* name : kPanelNames) {
+    auto* p = new QWidget;
+    p->setObjectName(name);
+    auto* l = new QVBoxLayout(p);
+    l->setContentsMargins(8, 8, 8, 8);
+    panels_->addWidget(p);
+  }
+  exportStrip_ = new QWidget(panel(EditorPanel::Share));
+  exportStrip_->setObjectName("exportStrip");
+  panel(EditorPanel::Share)->layout()->addWidget(exportStrip_);
+  choreography_ = new SaveChoreography(panel(EditorPanel::Share), exportStrip_,
+                                       [this](bool enabled) { setButtonsEnabled(enabled); }, this);
+
+  // Tabs with their indicator dots.
+  tabsView_ = new QWidget(this);
+  tabsView_->setObjectName("tabsView");
+  filmsButton_ = makeButton(tabsView_, "filmsButton", "FILMS", "Films");
+  adjustmentsButton_ = makeButton(tabsView_, "adjustmentsButton", "ADJUSTMENTS", "Adjustments");
+  myEditsButton_ = makeButton(tabsView_, "myEditsButton", "MY EDITS", "My edits");
+  shareButton_ = makeButton(tabsView_, "shareButton", "SHARE", "Share and export");
+  filmIndicatorButton_ = makeDot(tabsView_, "filmIndicatorButton");
+  toolIndicatorButton_ = makeDot(tabsView_, "toolIndicatorButton");
+  auto* tabs = new QHBoxLayout(tabsView_);
+  tabs->setContentsMargins(8, 0, 8, 0);
+  tabs->addStretch();
+  tabs->addWidget(filmIndicatorButton_);
+  tabs->addWidget(filmsButton_);
+  tabs->addWidget(toolIndicatorButton_);
+  tabs->addWidget(adjustmentsButton_);
+  tabs->addWidget(myEditsButton_);
+  tabs->addWidget(shareButton_);
+  tabs->addStretch();
+
+  root_ = new QVBoxLayout(this);
+  root_->setContentsMargins(0, 0, 0, 0);
+  root_->setSpacing(0);
+  root_->addLayout(topBar);
+  root_->addWidget(viewPort_, 1);
+  root_->addWidget(panels_);
+  root_->addWidget(tabsView_);
+
+  // Buttons.
+  connect(filmsButton_, &QPushButton::clicked, this, &EditorPage::filmsButtonClick);
+  connect(adjustmentsButton_, &QPushButton::clicked, this, &EditorPage::adjustmentsButtonClick);
+  connect(myEditsButton_, &QPushButton::clicked, this, &EditorPage::myEditsButtonClick);
+  connect(shareButton_, &QPushButton::clicked, this, &EditorPage::shareButtonClick);
+  connect(qelCloseButton_, &QPushButton::clicked, this, &EditorPage::closeButtonClick);
+  connect(settingsButton_, &QPushButton::clicked, this, &EditorPage::settingsRequested);
+  connect(toolButton_, &QPushButton::pressed, this, &EditorPage::compareBtnDown);
+  connect(toolButton_, &PressableButton::mouseButtonUp, this, &EditorPage::compareBtnUp);
+  connect(cropRotateButton_, &QPushButton::clicked, this, [this] {
+    if (cropPresenter_) cropPresenter_(s_.pipelineState.unprocessedImageLarge);
+  });
+
+  resizeDebounce_ = new QTimer(this);
+  resizeDebounce_->setSingleShot(true);
+  resizeDebounce_->setInterval(kResizeDebounceMs);
+  connect(resizeDebounce_, &QTimer::timeout, this, [this] {
+    resizeViewportToImageArea();
+    TriggerImageProcessing();
+  });
+  showPanel(EditorPanel::Films);
+}
+
+void EditorPage::applyLayout(LayoutKind kind) {
+  layout_ = kind;
+  // Compact width: the panels stack under the tabs; regular width: the tabs close the
+  // screen under the panel, as on a tablet.
+  const int panelIndex = root_->indexOf(panels_);
+  const int tabsIndex = root_->indexOf(tabsView_);
+  const bool tabsFirst = kind == LayoutKind::Phone;
+  if ((tabsIndex < panelIndex) != tabsFirst) {
+    root_->removeWidget(panels_);
+    root_->removeWidget(tabsView_);
+    root_->addWidget(tabsFirst ? tabsView_ : panels_);
+    root_->addWidget(tabsFirst ? panels_ : tabsView_);
+  }
+  panels_->setMinimumHeight(kind == LayoutKind::Phone ? 110 : 140);
+}
+
+QWidget* EditorPage::panel(EditorPanel which) const { return panels_->widget(int(which)); }
+
+void EditorPage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor("#E6E3E5")); }
+
+std::string EditorPage::layoutSuffix() const { return layout_ == LayoutKind::Tablet ? "iPad" : "iPhone"; }
+
+// ---------------------------------------------------------------------------------------
+// Opening.
+
+void EditorPage::CleanUpEditorState() {
+  s_.pipelineState.resetForSession();
+  imageView_->clear();
+  if (playerView_) {
+    playerView_->StopPlaybackAndReset();
+    playerView_->deleteLater();
+    playerView_ = nullptr;
+  }
+  s_.editManager.previewEdit.reset();
+  lastEditsPromptShown_ = false;
+  if (layout_ == LayoutKind::Tablet) s_.pipelineState.timeStampImage = {};
+}
+
+void EditorPage::restoreAfterSharing() {
+  PipelineStateManager& state = s_.pipelineState;
+  if (!foundation::systemVersionAtLeast("17.0") || !state.prepareEditorAfterSharing) return;
+  state.prepareEditorAfterSharing = false;
+  if (s_.presets.prePhotoSharingPreset) s_.presets.activePreset = *s_.presets.prePhotoSharingPreset;
+  lastEditsPromptShown_ = false;
+  PresetConversionManager converter;
+  QELPreset look = s_.presets.activePreset;
+  if (converter.IsRawPreset(look)) {
+    converter.ConvertPresetFromRawToNonRaw(look, state.qelToolContainer ? &*state.qelToolContainer : nullptr,
+                                           s_.presets.preWarmthRawDefault, s_.presets.preTintRawDefault);
+    s_.presets.activePreset = look;
+  }
+}
+
+void EditorPage::openMedium(std::optional<photos::Asset> pickerAsset) {
+  layout_ = layoutForWidth(window() ? window()->width() : width());
+  CleanUpEditorState();
+  restoreAfterSharing();
+
+  std::string error;
+  library_ = photos::Library::open(s_.libraryRoot, &error);
+  if (!library_) diag::log("The editor works without the photo library: " + error);
+  EditorSource source;
+  source.library = library_;
+  EditManager& handOff = s_.editManager;
+  const bool handOffPending = handOff.extensionFilename.has_value() && !pickerAsset;
+  if (handOffPending) {
+    if (library_) pickerAsset = HelperManager::ResolvePHAssetForSharedMedia(*library_, handOff);
+    handOff.wasPHAssetFoundForExtension = pickerAsset.has_value();
+    source.video = handOff.isVideo == "yes";
+  }
+  pickerAsset_ = pickerAsset;
+  if (pickerAsset && library_) {
+    source.asset = pickerAsset;
+  } else if (handOffPending) {
+    // The handed-over copy: a photo empties the container once decoded, a video once the
+    // player has loaded its tracks.
+    source.handedOver = true;
+    source.file = sharedFileOf(handOff, s_.container).value_or(std::filesystem::path());
+    if (!source.video) source.consumed = [container = s_.container] { DeleteSharedAppExtensionData(container); };
+  } else if (pickerAsset) {
+    return showFailure("The photo library cannot be opened: " + QString::fromStdString(error));
+  } else {
+    return showFailure("There is nothing to edit: no photo or video was handed over.");
+  }
+
+  OpeningOptions options;
+  options.dateStamp = UserDefaultsManager::GetDateStampState(s_.store);
+  options.store = &s_.store;
+  options.screen = device::mainScreen();
+  opened_ = session_->open(source, options);
+  const bool video = session_->isVideo();
+  cropRotateButton_->setVisible(!video && cropPresenter_ != nullptr);
+  playPauseVideo_->setVisible(video);
+  if (!opened_) {
+    const QString what = video ? "video" : "photo";
+    const QString reason = QString::fromStdString(session_->error());
+    if (session_->failure() == OpenFailure::LibraryData) {
+      // The library rules: the alert only without a working network; answering it closes
+      // the editor. The message says what happened either way.
+      if (!s_.networkWorking()) showAlertForMode(4);
+      return showFailure("This " + what + " cannot be read from the photo library: " + reason);
+    }
+    if (session_->failure() == OpenFailure::MissingFile)
+      return showFailure("This " + what + " cannot be found: " + reason);
+    return showFailure("This " + what + " cannot be opened: " + reason);
+  }
+  if (!video && source.asset && library_) captureMetadata(*source.asset);
+  if (video) {
+    handedOverVideoCopy_ = source.handedOver;
+    setUpPlayerView();
+    playerView_->setupVideoForAsset(s_.pipelineState.avAsset);
+  }
+}
+
+void EditorPage::setUpPlayerView() {
+  playerView_ = new PlayerView(this, s_.pipelineState, viewPort_);
+  playerView_->setObjectName("playerView");
+  auto* stack = static_cast<QStackedLayout*>(viewPort_->layout());
+  stack->addWidget(playerView_);
+  stack->setCurrentWidget(playerView_);
+  playerView_->raise();
+  mtkImageView_->hide();
+  // The button is the player's label, and a click on it plays or pauses.
+  playerView_->setTimerLabel(playPauseVideo_);
+}
+
+QAbstractButton* EditorPage::playPauseButton() const { return playPauseVideo_; }
+
+void EditorPage::playerViewTracksLoaded() {
+  // The player has its own hold on the movie now: the handed-over copy can go.
+  if (handedOverVideoCopy_) DeleteSharedAppExtensionData(s_.container);
+}
+
+void EditorPage::playerViewFailed(const std::string& reason) {
+  showFailure("This video cannot be played: " + QString::fromStdString(reason));
+  if (playerView_) playerView_->hide();
+}
+
+namespace {
+
+// The metadata capture asks for a new render from the main queue after the page may be
+// gone: it talks to the page through this, which lives until that request has run.
+class MetadataHooks final : public ExportHooks {
+ public:
+  explicit MetadataHooks(EditorPage* page) : page_(page) {}
+  void playExportStartAnimation(std::function<void()> then) override { then(); }
+  void HideClockIndicatorAndShowSavedTick(bool) override {}
+  void TriggerImageProcessing() override {
+    if (page_) page_->TriggerImageProcessing();
+  }
+  void showNoInternetConnectionAlert() override {}
+  void showAlert(const std::string&, const std::string&, const std::string&) override {}
+
+ private:
+  QPointer<EditorPage> page_;
+};
+
+}  // namespace
+
+void EditorPage::captureMetadata(const photos::Asset& asset) {
+  auto hooks = std::make_shared<MetadataHooks>(this);
+  HelperManager::ExtractMetadata(*library_, asset, s_.pipelineState, *hooks, [hooks] {
+    // Queued behind the render request, so the hooks outlive it.
+    dispatch::main().async([hooks] {});
+  });
+}
+
+void EditorPage::showFailure(const QString& message) {
+  failureLabel_->setText(message);
+  failureLabel_->show();
+  failureLabel_->raise();
+  mtkImageView_->hide();
+}
+
+QString EditorPage::failureMessage() const { return failureLabel_->isVisible() || !opened_ ? failureLabel_->text() : QString(); }
+
+void EditorPage::setCropPresenter(std::function<void(const img::Bitmap&)> present) {
+  cropPresenter_ = std::move(present);
+  cropRotateButton_->setVisible(opened_ && !session_->isVideo() && cropPresenter_ != nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout passes, the first render and the previous session's look.
+
+void EditorPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const LayoutKind kind = layoutForWidth(window() ? window()->width() : width());
+  if (kind != layout_ || !root_->property("laidOut").toBool()) {
+    applyLayout(kind);
+    root_->setProperty("laidOut", true);
+  }
+  if (!hasAppeared_) return layoutPass();
+}
+
+bool EditorPage::eventFilter(QObject* watched, QEvent* event) {
+  // The image area changes with the window and with the panel's height: once the screen
+  // has appeared, the viewport follows it after the size has settled.
+  if (watched == viewPort_ && event->type() == QEvent::Resize && hasAppeared_) resizeDebounce_->start();
+  return QWidget::eventFilter(watched, event);
+}
+
+void EditorPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (hasAppeared_) return;
+  layoutPass();
+  hasAppeared_ = true;
+}
+
+void EditorPage::resizeViewportToImageArea() {
+  if (!opened_ || session_->isVideo()) return;
+  const QSize drawable = mtkImageView_->drawableSize();
+  session_->resizeViewport(drawable.width(), drawable.height());
+}
+
+void EditorPage::layoutPass() {
+  if (!opened_) return;
+  // The layout has settled only when the viewport has a size of its own.
+  if (auto* l = layout()) l->activate();
+  resizeViewportToImageArea();
+  TriggerImageProcessing();
+  if (session_->shouldOfferLastEdits(lastEditsPromptShown_)) {
+    lastEditsPromptShown_ = true;
+    showAlertForMode(5);
+  } else if (!PresetContainsNonDefaultValues(s_.presets.activePreset)) {
+    session_->showActiveFilmWithoutRendering();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Renders.
+
+void EditorPage::TriggerImageProcessing() {
+  if (!opened_) return;
+  if (session_->isVideo()) {
+    // A playing video picks the change up with its next frame; a paused one is redrawn.
+    if (playerView_ && playerView_->rate() == 0) playerView_->refreshCurrentFrame();
+    return;
+  }
+  session_->TriggerImageProcessing();
+}
+
+void EditorPage::toolValueChanged(const std::string& toolName, int position, bool second) {
+  sliders_.offer({toolName, position, second, false});
+}
+
+void EditorPage::toolTouchUp(const std::string& toolName, int position, bool second) {
+  sliders_.finish({toolName, position, second, true});
+}
+
+void EditorPage::deliverSlider(const SliderValue& value) {
+  std::string error;
+  if (!opened_ || !session_->setSliderPosition(value.tool, value.position, value.second, &error)) {
+    if (!error.empty()) diag::log("Slider value refused: " + error);
+    QMetaObject::invokeMethod(this, [this] { sliders_.frameDrawn(); }, Qt::QueuedConnection);
+    return;
+  }
+  if (!value.released) {
+    session_->TriggerImageProcessing(EditorSession::RenderKind::SliderDrag);
+    return;
+  }
+  // The follow-up: the phone layout unlocks share and close, the tablet one clears the
+  // still picture.
+  const QPointer<EditorPage> self(this);
+  session_->TriggerImageProcessing(EditorSession::RenderKind::SliderRelease, [self] {
+    if (!self) return;
+    if (self->layout_ == LayoutKind::Phone) {
+      self->shareButton_->setEnabled(true);
+      self->qelCloseButton_->setEnabled(true);
+    } else if (!self->comparing_) {
+      self->imageView_->clear();
+    }
+  });
+}
+
+void EditorPage::renderFinished(quint64 request) {
+  if (cropRedrawPending_) {
+    cropRedrawPending_ = false;
+    dispatch::NotificationCenter::defaultCenter().post(layout_ == LayoutKind::Tablet ? "CropRotateNotificationiPad"
+                                                                                      : "CropRotateNotification");
+  }
+  sliders_.frameDrawn();
+  emit frameShown(request);
+}
+
+// ---------------------------------------------------------------------------------------
+// Compare.
+
+void EditorPage::compareBtnDown() {
+  if (!opened_ || comparing_) return;
+  comparing_ = true;
+  if (session_->isVideo()) {
+    s_.pipelineState.enableProcessingPipeline = false;
+    if (playerView_) {
+      playerView_->setShowsOriginal(true);
+      if (playerView_->rate() == 0) playerView_->refreshCurrentFrame();
+    }
+    return;
+  }
+  const img::Bitmap unedited = session_->uneditedImage();
+  if (unedited.empty()) return;
+  imageView_->present(unedited);
+  imageView_->show();
+  mtkImageView_->hide();
+}
+
+void EditorPage::compareBtnUp() {
+  if (!comparing_) return;
+  comparing_ = false;
+  if (session_->isVideo()) {
+    s_.pipelineState.enableProcessingPipeline = true;
+    if (playerView_) {
+      playerView_->setShowsOriginal(false);
+      if (playerView_->rate() == 0) playerView_->refreshCurrentFrame();
+    }
+    return;
+  }
+  // ProcessCompareTouchUp
+  imageView_->hide();
+  mtkImageView_->show();
+}
+
+void EditorPage::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backslash) {
+    if (!event->isAutoRepeat()) compareBtnDown();
+    return event->accept();
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void EditorPage::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backslash) {
+    if (!event->isAutoRepeat()) compareBtnUp();
+    return event->accept();
+  }
+  QWidget::keyReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Panels, the discard guard and closing.
+
+void EditorPage::filmsButtonClick() { navigate(NavigationButton::Films); }
+void EditorPage::adjustmentsButtonClick() { navigate(NavigationButton::Adjustments); }
+void EditorPage::myEditsButtonClick() { navigate(NavigationButton::MyEdits); }
+void EditorPage::shareButtonClick() { navigate(NavigationButton::Share); }
+void EditorPage::closeButtonClick() { navigate(NavigationButton::Close); }
+
+void EditorPage::setEditConfirmationAlpha(double alpha) { editConfirmationAlpha_ = alpha; }
+
+void EditorPage::navigate(NavigationButton button) {
+  if (button != NavigationButton::MyEdits) pendingNavigationButton_ = button;
+  if (needsDiscardGuard(button, editConfirmationAlpha_)) return showAlertForMode(6);
+  runNavigation(button);
+}
+
+void EditorPage::runNavigation(NavigationButton button) {
+  switch (button) {
+    case NavigationButton::Films: return showPanel(EditorPanel::Films);
+    case NavigationButton::Adjustments: return showPanel(EditorPanel::Adjustments);
+    case NavigationButton::MyEdits: return showPanel(EditorPanel::MyEdits);
+    case NavigationButton::Share: return showPanel(EditorPanel::Share);
+    case NavigationButton::Close: return navigateToStartScreen(true);
+  }
+}
+
+void EditorPage::showPanel(EditorPanel which) {
+  const bool filmApplied = s_.pipelineState.currentLookupName.value_or(kDefaultLookupName) != kDefaultLookupName;
+  layoutState_ = panelLayout(which, filmApplied, false);
+  panels_->setCurrentIndex(int(which));
+  setSelected(filmsButton_, which == EditorPanel::Films);
+  setSelected(adjustmentsButton_, which == EditorPanel::Adjustments);
+  setSelected(myEditsButton_, which == EditorPanel::MyEdits);
+  setSelected(shareButton_, which == EditorPanel::Share);
+  filmIndicatorButton_->setVisible(layoutState_.filmIndicatorVisible);
+  setSelected(filmIndicatorButton_, layoutState_.filmIndicatorSelected);
+  setSelected(toolIndicatorButton_, layoutState_.toolIndicatorSelected);
+}
+
+void EditorPage::DiscardEdit() {
+  if (auto applied = s_.editManager.discardPreviewEdit()) session_->applyLook(*applied);
+  editConfirmationAlpha_ = 0;
+  TriggerImageProcessing();
+}
+
+void EditorPage::navigateToStartScreen(bool clearHandOff) {
+  if (closing_) return;
+  closing_ = true;
+  compareBtnUp();
+  s_.pipelineState.isPinch2ZoomEnabled = false;
+  removeObservers();
+  memoryTimer_->stop();
+  if (playerView_) playerView_->StopPlaybackAndReset();
+  emit closeRequested();
+  // After the dismissal: the look is kept for the next session.
+  if (opened_) session_->ConstructPreset();
+  if (clearHandOff) {
+    s_.editManager.clearHandOffFields();
+    DeleteSharedAppExtensionData(s_.container);
+  }
+}
+
+void EditorPage::removeObservers() {
+  auto& center = dispatch::NotificationCenter::defaultCenter();
+  for (const auto token : observers_) center.removeObserver(token);
+  observers_.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Alerts.
+
+void EditorPage::showAlertForMode(int mode) {
+  s_.pipelineState.feedbackMode = mode;
+  const EditorAlert* alert = alertForMode(mode);
+  if (!alert) return;
+  const QPointer<EditorPage> self(this);
+  // Shown from the event loop, as the alerts are dispatched asynchronously.
+  QMetaObject::invokeMethod(this, [self, alert] {
+    if (!self) return;
+    if (self->alert_) self->alert_->close();
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(alert->title),
+                                QString::fromStdString(alert->message), QMessageBox::NoButton, self);
+    box->setObjectName("editorAlert");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Index 0 has the reject role, index 1 the accept role.
+    QAbstractButton* cancel = box->addButton(QString::fromStdString(alert->cancel),
+                                             alert->other.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+    QAbstractButton* other =
+        alert->other.empty() ? nullptr : box->addButton(QString::fromStdString(alert->other), QMessageBox::AcceptRole);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::buttonClicked, self, [self, cancel, other](QAbstractButton* clicked) {
+      if (!self) return;
+      self->alertViewClickedButtonAtIndex(clicked == other && other ? 1 : 0);
+    });
+    self->alert_ = box;
+    box->open();
+  }, Qt::QueuedConnection);
+}
+
+void EditorPage::alertViewClickedButtonAtIndex(int index) {
+  PipelineStateManager& state = s_.pipelineState;
+  switch (answerAlert(state.feedbackMode, index)) {
+    case AlertAction::Nothing: return;
+    case AlertAction::AskForFeedback: return showAlertForMode(2);
+    case AlertAction::AskForRating: return showAlertForMode(1);
+    case AlertAction::OpenStorePage:
+      return s_.openUrl(foundation::configValue("store.page", "https://orvane.app"));
+    case AlertAction::ComposeSupportMail: {
+      QUrl mail("mailto:" + QString::fromStdString(foundation::configValue("support.email", "support@orvane.app")));
+      QUrlQuery query;
+      query.addQueryItem("subject", EditorAlerts::kFeedbackMailSubject);
+      query.addQueryItem("body", "");
+      mail.setQuery(query);
+      return s_.openUrl(mail.toString(QUrl::FullyEncoded).toStdString());
+    }
+    case AlertAction::CloseEditor: return navigateToStartScreen(true);
+    case AlertAction::UseLastEdits:
+      session_->useLastEdits();
+      return TriggerImageProcessing();
+    case AlertAction::DiscardAndNavigate:
+      DiscardEdit();
+      if (pendingNavigationButton_) runNavigation(*pendingNavigationButton_);
+      return;
+    case AlertAction::KeepEditBeingDeleted: state.editBeingDeleted.reset(); return;
+    case AlertAction::KeepEditBeingUpdated: state.editBeingUpdated.reset(); return;
+    // Deleting and updating a saved edit belong to the edit strip, which asks with its
+    // own alerts (modes 7 and 8) and acts on the answer it is given back here.
+    case AlertAction::DeleteEdit:
+    case AlertAction::UpdateEdit: return;
+  }
+}
+
+void EditorPage::processFeedback() {
+  s_.pipelineState.feedbackMode = 0;
+  if (UserDefaultsManager::IsFeedbackThresholdReached(s_.store)) showAlertForMode(0);
+}
+
+void EditorPage::didReceiveMemoryWarning() {
+  diag::setCustomValue(layoutSuffix() + " memory warning received", "Memory warning");
+}
+
+void EditorPage::checkMemory() {
+  const auto figures = device::readMemoryFigures();
+  const bool shortNow = figures && device::memoryIsShort(*figures);
+  if (shortNow && !memoryShort_) didReceiveMemoryWarning();
+  memoryShort_ = shortNow;
+}
+
+// ---------------------------------------------------------------------------------------
+// Life cycle.
+
+void EditorPage::StopBeforeEnteringBackground() {
+  compareBtnUp();
+  if (!playerView_) return;
+  // A video paused by the user stays paused when the application comes back.
+  if (playerView_->rate() != 0) {
+    playerView_->PauseVideo();
+    videoPausedBeforeBackground_ = false;
+  } else {
+    videoPausedBeforeBackground_ = true;
+  }
+}
+
+void EditorPage::ResumeAfterEnteringForeground() {
+  compareBtnUp();
+  if (layout_ == LayoutKind::Tablet) s_.pipelineState.isPinch2ZoomEnabled = false;
+  if (playerView_ && !videoPausedBeforeBackground_) playerView_->PlayVideo();
+}
+
+// ---------------------------------------------------------------------------------------
+// The look's reports and the export hooks.
+
+void EditorPage::filmSelected(const FilmChoice&, std::int32_t, bool) {
+  const bool filmApplied = s_.pipelineState.currentLookupName.value_or(kDefaultLookupName) != kDefaultLookupName;
+  filmIndicatorButton_->setVisible(filmApplied);
+  setSelected(filmIndicatorButton_, filmApplied && layoutState_.shown == EditorPanel::Films);
+}
+
+void EditorPage::toolStripChanged() {}
+
+void EditorPage::setButtonsEnabled(bool enabled) {
+  for (QWidget* b : {static_cast<QWidget*>(shareButton_), static_cast<QWidget*>(qelCloseButton_),
+                     static_cast<QWidget*>(filmsButton_), static_cast<QWidget*>(adjustmentsButton_),
+                     static_cast<QWidget*>(myEditsButton_)})
+    b->setEnabled(enabled);
+}
+
+PhotoExportSession EditorPage::photoExportSession(std::function<void(bool, const std::string&)> saved) {
+  return PhotoExportSession{s_.pipelineState, library_, pickerAsset_, session_->chosenFilm().displayName, *this,
+                            std::move(saved)};
+}
+
+void EditorPage::playExportStartAnimation(std::function<void()> then) {
+  // The full-size render runs once the clock is in place; its photoExportOption is noted.
+  choreography_->start([this, then = std::move(then)] {
+    diag::setCustomValue("photoExportOption in cameraRollButton (" + layoutSuffix() + ")",
+                         s_.pipelineState.photoExportOption);
+    if (then) then();
+  });
+}
+
+void EditorPage::HideClockIndicatorAndShowSavedTick(bool afterShare) {
+  const QPointer<EditorPage> self(this);
+  choreography_->finish(afterShare, [self] {
+    if (self) self->processFeedback();
+  });
+}
+
+void EditorPage::imageSavedSuccessfully(bool error) {
+  const QPointer<EditorPage> self(this);
+  choreography_->savedCallback(error, [self] {
+    if (self) self->processFeedback();
+  });
+}
+
+void EditorPage::showNoInternetConnectionAlert() {
+  showAlert("", EditorAlerts::kLibraryOffline.message, "OK");
+}
+
+void EditorPage::showAlert(const std::string& title, const std::string& message, const std::string& button) {
+  auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(message),
+                              QMessageBox::NoButton, this);
+  box->setObjectName("editorExportAlert");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->addButton(QString::fromStdString(button), QMessageBox::AcceptRole);
+  box->open();
+}
+
+}  // namespace orvane::ui
