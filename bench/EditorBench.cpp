@@ -137,6 +137,7 @@ static void BM_OpenToFirstFrameVideo1080p(benchmark::State& run) {
                                     ready = true;
                                     arrived.notify_all();
                                   },
+                                  {},
                                   {}});
     std::unique_lock lock(mutex);
     arrived.wait(lock, [&] { return ready; });
