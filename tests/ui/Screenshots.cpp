@@ -129,7 +129,9 @@ int main(int argc, char** argv) {
   dispatch::setMainQueue(&mainQueue);
   const QByteArray mediaDir = qgetenv("ORVANE_TEST_MEDIA");
   const std::filesystem::path media = mediaDir.isEmpty() ? "build/test-media" : mediaDir.toStdString();
-  auto library = photos::Library::open(root + "/Library");
+  // A library of its own: the picker's pictures above already hold the same photos under
+  // other names, which the import would turn away as duplicates.
+  auto library = photos::Library::open(root + "/EditorLibrary");
   const struct {
     const char* name;
     const char* file;
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
       for (const photos::AssetResource& r : library->resources(a))
         if (r.originalFilename == medium.file) asset = a;
     for (const auto& layout : layouts) {
-      EditorServices editorServices{store, edit, state, presets, root + "/Library", root + "/container", {}, {}};
+      EditorServices editorServices{store, edit, state, presets, root + "/EditorLibrary", root + "/container", {}, {}};
       EditorPage page(std::move(editorServices), asset);
       page.resize(layout.size);
       page.show();
