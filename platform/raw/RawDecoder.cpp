@@ -60,6 +60,15 @@ LensShot lensShot(const LibRaw& lr) {
   return shot;
 }
 
+// LibRaw's own four-channel picture is not needed once the three-channel copy is made:
+// its memory (already in the process's pages) takes the lens-corrected samples.
+std::uint16_t* spareSamples(LibRaw& lr, int width, int height) {
+  const auto& s = lr.imgdata.sizes;
+  const std::size_t room = std::size_t(s.iwidth) * std::size_t(s.iheight) * 4;
+  if (!lr.imgdata.image || room < std::size_t(width) * std::size_t(height) * 3) return nullptr;
+  return reinterpret_cast<std::uint16_t*>(lr.imgdata.image);
+}
+
 std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error, const DevelopOptions& options) {
   int rc = lr.unpack();
   if (rc == LIBRAW_SUCCESS) rc = lr.dcraw_process();
@@ -72,15 +81,11 @@ std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error, const Devel
   const img::Rect crop = defaultCrop(lr.imgdata.sizes, image->width, image->height);
   const int width = int(crop.width), height = int(crop.height);
   auto camera = std::make_shared<CameraImage>();
-  camera->cameraRgb = img::Bitmap::make(width, height, img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
+  camera->cameraRgb = img::Bitmap::makeForOverwrite(width, height, img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
   if (camera->cameraRgb.empty()) return fail(error, "cannot allocate the RAW picture"), nullptr;
-  const auto* samples = reinterpret_cast<const std::uint16_t*>(image->data);
-  for (int y = 0; y < height; ++y) {
-    float* row = reinterpret_cast<float*>(camera->cameraRgb.row(y));
-    const std::uint16_t* s = samples + (std::size_t(y + int(crop.y)) * image->width + std::size_t(crop.x)) * 3;
-    for (int x = 0; x < width; ++x, s += 3, row += 4)
-      row[0] = s[0] / 65535.0f, row[1] = s[1] / 65535.0f, row[2] = s[2] / 65535.0f, row[3] = 1.0f;
-  }
+  auto* data = reinterpret_cast<std::uint16_t*>(image->data);
+  CameraSamples samples{data + (std::size_t(crop.y) * image->width + std::size_t(crop.x)) * 3,
+                        std::size_t(image->width) * 3, width, height};
   camera->iso = lr.imgdata.other.iso_speed;
   const auto& colour = lr.imgdata.color;
   for (int r = 0; r < 3; ++r)
@@ -90,8 +95,8 @@ std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error, const Devel
     }
   const float* m = colour.cam_mul[0] > 0 && colour.cam_mul[1] > 0 && colour.cam_mul[2] > 0 ? colour.cam_mul : colour.pre_mul;
   if (m[0] > 0 && m[1] > 0 && m[2] > 0) camera->asShot = {m[0] / m[1], 1.0, m[2] / m[1]};
-  reduceNoise(camera->cameraRgb, noiseReductionForIso(camera->iso));
-  if (options.lensCorrections) camera->correctedLens = correctLens(camera->cameraRgb, lensShot(lr));
+  if (options.lensCorrections) camera->correctedLens = correctLens(samples, spareSamples(lr, width, height), lensShot(lr));
+  reduceNoise(samples, camera->cameraRgb, noiseReductionForIso(camera->iso));
   return camera;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/image/Bitmap.h"
 #include "platform/image/Filter.h"
 #include "platform/raw/RawColour.h"
+#include "platform/raw/RawLens.h"
 
 namespace raw {
 
@@ -32,7 +33,7 @@ struct CameraImage {
   Matrix3 srgbFromCamera{};   // white-balanced camera RGB -> linear sRGB
   Multipliers asShot{1, 1, 1};
   double iso = 0;             // 0 when the file does not say
-  std::string correctedLens;  // the lens whose measured faults were corrected ("": none)
+  CorrectedLens correctedLens;  // the lens whose measured faults were corrected (no model: none)
 };
 
 struct DevelopOptions {

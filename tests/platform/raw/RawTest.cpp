@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -156,7 +157,7 @@ TEST(RawDecoder, ARealCanonRawFile) {
   EXPECT_EQ(w, 3504);
   EXPECT_EQ(h, 2336);
   EXPECT_EQ(decoder->camera().iso, 640);
-  EXPECT_NE(decoder->camera().correctedLens.find("18-55mm"), std::string::npos) << "the lens is in the lensfun database";
+  EXPECT_NE(decoder->camera().correctedLens.model.find("18-55mm"), std::string::npos) << "the lens is in the lensfun database";
   EXPECT_GT(decoder->asShotNeutral().temperature, 2500);
   EXPECT_LT(decoder->asShotNeutral().temperature, 10000);
 
@@ -267,32 +268,38 @@ TEST(RawNoiseReduction, GrowsWithIsoAndKeepsEdges) {
   EXPECT_GT(edge[1], 0.9 * edge[0]) << "the edge keeps its contrast";
 }
 
-// A picture whose red and green say where each pixel was: after the correction every
-// pixel shows where its light really came from.
+// A picture whose red and green say where each pixel was (a hundred samples a pixel):
+// after the correction every pixel shows where its light really came from.
 TEST(RawLensCorrection, StraightensAKnownLensAndLeavesAnUnknownOne) {
   const int w = 600, h = 400;
-  auto positions = [&] {
-    img::Bitmap b = img::Bitmap::make(w, h, img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        float* p = reinterpret_cast<float*>(b.row(y)) + 4 * x;
-        p[0] = float(x), p[1] = float(y), p[2] = 0.5f, p[3] = 1;
-      }
-    return b;
+  const std::size_t size = std::size_t(w) * std::size_t(h) * 3;
+  std::vector<std::uint16_t> positions(size), spare(size);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint16_t* p = positions.data() + 3 * (std::size_t(y) * std::size_t(w) + std::size_t(x));
+      p[0] = std::uint16_t(100 * x), p[1] = std::uint16_t(100 * y), p[2] = 30000;
+    }
+  auto at = [&](const CameraSamples& s, int x, int y) {
+    const std::uint16_t* p = s.data + std::size_t(y) * s.rowSamples + 3 * std::size_t(x);
+    return std::array<float, 2>{p[0] / 100.0f, p[1] / 100.0f};
   };
-  img::Bitmap unknown = positions();
-  EXPECT_EQ(correctLens(unknown, {"Canon", "Canon EOS 30D", "No Such Lens 12-34mm", 18, 8}), "");
-  EXPECT_EQ(pixel(unknown, 0, 0)[0], 0.0f) << "an unknown lens leaves the picture";
 
-  img::Bitmap corrected = positions();
-  const std::string lens = correctLens(corrected, {"Canon", "Canon EOS 30D", "EF-S 18-55mm f/3.5-5.6", 18, 8});
-  EXPECT_NE(lens.find("18-55mm"), std::string::npos) << lens;
-  const float* centre = pixel(corrected, w / 2, h / 2);
+  std::vector<std::uint16_t> picture = positions;
+  CameraSamples unknown{picture.data(), std::size_t(w) * 3, w, h};
+  EXPECT_EQ(correctLens(unknown, spare.data(), {"Canon", "Canon EOS 30D", "No Such Lens 12-34mm", 18, 8}).model, "");
+  EXPECT_EQ(unknown.data, picture.data());
+  EXPECT_EQ(picture, positions) << "an unknown lens leaves the picture";
+
+  CameraSamples corrected{picture.data(), std::size_t(w) * 3, w, h};
+  const CorrectedLens lens = correctLens(corrected, spare.data(), {"Canon", "Canon EOS 30D", "EF-S 18-55mm f/3.5-5.6", 18, 8});
+  EXPECT_NE(lens.model.find("18-55mm"), std::string::npos) << lens.model;
+  EXPECT_TRUE(lens.distortion);
+  const auto centre = at(corrected, w / 2, h / 2);
   EXPECT_NEAR(centre[0], w / 2, 1.0f);
   EXPECT_NEAR(centre[1], h / 2, 1.0f);
   // The corners moved (distortion, and the enlargement that hides the empty edges), but
   // they still come from inside the picture.
-  const float* corner = pixel(corrected, 0, 0);
+  const auto corner = at(corrected, 0, 0);
   EXPECT_GT(std::hypot(corner[0], corner[1]), 2.0f);
   EXPECT_LT(corner[0], w / 4);
   EXPECT_LT(corner[1], h / 4);
