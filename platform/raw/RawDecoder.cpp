@@ -32,11 +32,14 @@ void configure(LibRaw& lr) {
   p.output_bps = 16;
   p.user_qual = 3;  // AHD: done once per photo, so the better demosaic is affordable
   p.half_size = 0;
+  // A DNG's default crop (DefaultCropOrigin and DefaultCropSize) cut by LibRaw itself.
+  p.raw_processing_options |= LIBRAW_PROCESSING_USE_DNG_DEFAULT_CROP;
 }
 
 // The camera's default crop (the area its own JPEG shows, inside the sensor's margin of
 // partly covered pixels) in the developed image, which LibRaw has turned upright; the
-// whole image when the file gives no crop or one that does not fit.
+// whole image when the file gives no crop or one that does not fit. (A DNG's own crop
+// LibRaw has cut already.)
 img::Rect defaultCrop(const libraw_image_sizes_t& s, int width, int height) {
   const img::Rect whole{0, 0, double(width), double(height)};
   const libraw_raw_inset_crop_t& c = s.raw_inset_crop;
@@ -58,6 +61,31 @@ LensShot lensShot(const LibRaw& lr) {
   shot.focalLength = d.other.focal_len;
   shot.aperture = d.other.aperture;
   return shot;
+}
+
+bool anyNonZero(const float (&m)[4][3]) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (m[r][c] != 0) return true;
+  return false;
+}
+
+// XYZ -> camera: LibRaw's from its camera table, or for a DNG (which LibRaw develops
+// from the file's own matrices, leaving that table empty) the file's matrix for daylight
+// (D65, else the second of the two, measured nearer daylight by convention).
+Matrix3 cameraFromXyz(const libraw_colordata_t& colour) {
+  const float(*m)[3] = colour.cam_xyz;
+  if (!anyNonZero(colour.cam_xyz)) {
+    const libraw_dng_color_t* pick = nullptr;
+    for (const auto& dng : colour.dng_color)
+      if (anyNonZero(dng.colormatrix) && (!pick || dng.illuminant == 21)) pick = &dng;
+    if (pick && pick->illuminant != 21 && anyNonZero(colour.dng_color[1].colormatrix)) pick = &colour.dng_color[1];
+    if (pick) m = pick->colormatrix;
+  }
+  Matrix3 out{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) out[r][c] = m[r][c];
+  return out;
 }
 
 // LibRaw's own four-channel picture is not needed once the three-channel copy is made:
@@ -88,11 +116,9 @@ std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error, const Devel
                         std::size_t(image->width) * 3, width, height};
   camera->iso = lr.imgdata.other.iso_speed;
   const auto& colour = lr.imgdata.color;
+  camera->cameraFromXyz = cameraFromXyz(colour);
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      camera->cameraFromXyz[r][c] = colour.cam_xyz[r][c];
-      camera->srgbFromCamera[r][c] = colour.rgb_cam[r][c];
-    }
+    for (int c = 0; c < 3; ++c) camera->srgbFromCamera[r][c] = colour.rgb_cam[r][c];
   const float* m = colour.cam_mul[0] > 0 && colour.cam_mul[1] > 0 && colour.cam_mul[2] > 0 ? colour.cam_mul : colour.pre_mul;
   if (m[0] > 0 && m[1] > 0 && m[2] > 0) camera->asShot = {m[0] / m[1], 1.0, m[2] / m[1]};
   if (options.lensCorrections) camera->correctedLens = correctLens(samples, spareSamples(lr, width, height), lensShot(lr));

@@ -13,6 +13,7 @@
 #include "platform/raw/RawLens.h"
 #include "platform/raw/RawNoise.h"
 #include "platform/raw/RawRendering.h"
+#include "tests/support/DngWriter.h"
 #include "tests/support/TestMedia.h"
 
 using namespace raw;
@@ -303,4 +304,97 @@ TEST(RawLensCorrection, StraightensAKnownLensAndLeavesAnUnknownOne) {
   EXPECT_GT(std::hypot(corner[0], corner[1]), 2.0f);
   EXPECT_LT(corner[0], w / 4);
   EXPECT_LT(corner[1], h / 4);
+}
+
+namespace {
+
+// A camera that sees linear sRGB through a mixing matrix: camera = kMix · sRGB. Its green
+// row sums to 1, so a developed white comes out at the level that went in.
+constexpr double kMix[3][3] = {{0.70, 0.25, 0.05}, {0.15, 0.75, 0.10}, {0.05, 0.20, 0.60}};
+// XYZ (D65) -> linear sRGB.
+constexpr double kXyzToSrgb[3][3] = {{3.2404542, -1.5371385, -0.4985314},
+                                     {-0.9692660, 1.8760108, 0.0415560},
+                                     {0.0556434, -0.2040259, 1.0572252}};
+
+// The known picture as stored: red grows to the right, green downwards, blue along the
+// diagonal, all within the camera's range and above the tone curve's toe.
+std::array<double, 3> knownPicture(int x, int y, int w, int h) {
+  return {0.12 + 0.5 * x / w, 0.12 + 0.45 * y / h, 0.15 + 0.25 * (x + y) / (w + h)};
+}
+
+testing_support::DngPicture knownDng(int w, int h, bool mosaic) {
+  testing_support::DngPicture dng;
+  dng.width = w, dng.height = h, dng.mosaic = mosaic;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      double v = 0;
+      for (int k = 0; k < 3; ++k) v += kMix[r][k] * kXyzToSrgb[k][c];
+      dng.colorMatrix1[std::size_t(3 * r + c)] = v;
+    }
+  for (int r = 0; r < 3; ++r) dng.asShotNeutral[std::size_t(r)] = kMix[r][0] + kMix[r][1] + kMix[r][2];
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto p = knownPicture(x, y, w, h);
+      double camera[3];
+      for (int r = 0; r < 3; ++r) camera[r] = kMix[r][0] * p[0] + kMix[r][1] * p[1] + kMix[r][2] * p[2];
+      const int site = (y % 2 == 0 && x % 2 == 0) ? 0 : (y % 2 == 1 && x % 2 == 1) ? 2 : 1;
+      for (int c = 0; c < 3; ++c)
+        if (!mosaic || c == site) dng.samples.push_back(std::uint16_t(std::lround(camera[c] * 65535)));
+    }
+  return dng;
+}
+
+// The largest difference, in display light, between the development and the known
+// picture through the base tone curve, over the pixels at least 4 from the edges;
+// `stored` gives the stored position of an output pixel.
+template <typename Stored>
+double worstDifference(const img::Bitmap& out, int w, int h, Stored stored) {
+  double worst = 0;
+  for (int y = 4; y < out.height() - 4; ++y)
+    for (int x = 4; x < out.width() - 4; ++x) {
+      const auto [sx, sy] = stored(x, y);
+      const auto p = knownPicture(sx, sy, w, h);
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(pixel(out, x, y)[c] - baseTone(p[std::size_t(c)])));
+    }
+  return worst;
+}
+
+}  // namespace
+
+// DNG files written from a known picture, mosaiced and demosaiced: the development must
+// give the picture back (through the base tone curve), so a wrong channel order, colour
+// matrix or white balance shows.
+TEST(RawDng, MosaicedAndLinearDngsDevelopIntoTheKnownPicture) {
+  const int w = 96, h = 64;
+  for (bool mosaic : {true, false}) {
+    const auto bytes = testing_support::dngBytes(knownDng(w, h, mosaic));
+    std::string error;
+    const auto decoder = RawDecoderFilter::make(bytes, &error);
+    ASSERT_TRUE(decoder) << (mosaic ? "mosaic: " : "linear: ") << error;
+    const img::Bitmap out = linearPixels(decoder->outputImage());
+    ASSERT_EQ(out.width(), w);
+    ASSERT_EQ(out.height(), h);
+    EXPECT_LT(worstDifference(out, w, h, [](int x, int y) { return std::pair{x, y}; }), 0.02)
+        << (mosaic ? "mosaic" : "linear");
+  }
+}
+
+// A DNG stored on its side (orientation 6: turned a quarter clockwise to be seen) with a
+// default crop that is not centred: the development is upright and shows exactly the
+// crop.
+TEST(RawDng, ARotatedDngShowsItsDefaultCropUpright) {
+  const int w = 96, h = 64;
+  auto dng = knownDng(w, h, true);
+  dng.orientation = 6;
+  const int cx = 6, cy = 2, cw = 80, ch = 54;
+  dng.defaultCrop = std::array<int, 4>{cx, cy, cw, ch};
+  std::string error;
+  const auto decoder = RawDecoderFilter::make(testing_support::dngBytes(dng), &error);
+  ASSERT_TRUE(decoder) << error;
+  const img::Bitmap out = linearPixels(decoder->outputImage());
+  ASSERT_EQ(out.width(), ch);
+  ASSERT_EQ(out.height(), cw);
+  // Seen upright, stored column x is row x and stored row y is column h - 1 - y; the
+  // crop's corner is at the stored (cx, cy + ch - 1).
+  EXPECT_LT(worstDifference(out, w, h, [&](int x, int y) { return std::pair{cx + y, cy + ch - 1 - x}; }), 0.02);
 }
