@@ -137,6 +137,18 @@ std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_
   return develop(*lr, error, options);
 }
 
+std::optional<RawFileFacts> rawFileFacts(const std::string& path, std::string* error) {
+  auto lr = std::make_unique<LibRaw>();
+  configure(*lr);
+  const int rc = lr->open_file(path.c_str());
+  if (rc != LIBRAW_SUCCESS) return fail(error, std::string("not a RAW file LibRaw can read: ") + libraw_strerror(rc)), std::nullopt;
+  const libraw_image_sizes_t& s = lr->imgdata.sizes;
+  if (s.width == 0 || s.height == 0) return fail(error, "the RAW file has no picture"), std::nullopt;
+  const bool turned = s.flip & 4;
+  const img::Rect crop = defaultCrop(s, turned ? s.height : s.width, turned ? s.width : s.height);
+  return RawFileFacts{int(crop.width), int(crop.height), std::int64_t(lr->imgdata.other.timestamp)};
+}
+
 std::shared_ptr<const CameraImage> decodeBayer(std::span<const std::uint8_t> samples, int width, int height,
                                                std::string* error, double iso) {
   auto lr = std::make_unique<LibRaw>();

@@ -47,6 +47,16 @@ std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_
 // native space is linear sRGB, taken at `iso`.
 std::shared_ptr<const CameraImage> decodeBayer(std::span<const std::uint8_t> samples, int width, int height,
                                                std::string* error, double iso = 100);
+// What a library needs of a RAW file before taking it in, without developing it: the
+// size of the developed picture (upright, the camera's default crop) and the capture
+// time LibRaw reads (0 when the file gives none). Nothing (and `error`) when LibRaw
+// cannot read the file.
+struct RawFileFacts {
+  int width = 0, height = 0;
+  std::int64_t timestamp = 0;  // seconds since the epoch
+};
+std::optional<RawFileFacts> rawFileFacts(const std::string& path, std::string* error = nullptr);
+
 // The camera's own JPEG rendering embedded in the RAW file (the largest preview LibRaw
 // finds), or nothing when there is none.
 std::optional<std::vector<std::uint8_t>> embeddedJpeg(std::span<const std::uint8_t> data);
