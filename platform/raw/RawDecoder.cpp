@@ -146,7 +146,9 @@ std::optional<RawFileFacts> rawFileFacts(const std::string& path, std::string* e
   if (s.width == 0 || s.height == 0) return fail(error, "the RAW file has no picture"), std::nullopt;
   const bool turned = s.flip & 4;
   const img::Rect crop = defaultCrop(s, turned ? s.height : s.width, turned ? s.width : s.height);
-  return RawFileFacts{int(crop.width), int(crop.height), std::int64_t(lr->imgdata.other.timestamp)};
+  // LibRaw's flip codes, as the Exif orientation that undoes them.
+  const int orientation = s.flip == 3 ? 3 : s.flip == 5 ? 8 : s.flip == 6 ? 6 : 1;
+  return RawFileFacts{int(crop.width), int(crop.height), orientation, std::int64_t(lr->imgdata.other.timestamp)};
 }
 
 std::shared_ptr<const CameraImage> decodeBayer(std::span<const std::uint8_t> samples, int width, int height,

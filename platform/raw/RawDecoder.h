@@ -53,9 +53,15 @@ std::shared_ptr<const CameraImage> decodeBayer(std::span<const std::uint8_t> sam
 // cannot read the file.
 struct RawFileFacts {
   int width = 0, height = 0;
+  int orientation = 1;  // how the sensor's picture is turned upright (Exif numbering)
   std::int64_t timestamp = 0;  // seconds since the epoch
 };
 std::optional<RawFileFacts> rawFileFacts(const std::string& path, std::string* error = nullptr);
+
+// The picture of a RAW file for a library's previews, upright: the camera's own JPEG
+// when the file embeds one (turned as the RAW is, when the JPEG does not say), else the
+// default development. Nothing (and `error`) when the file cannot be read.
+std::optional<img::Bitmap> rawPreviewPicture(const std::string& path, std::string* error = nullptr);
 
 // The camera's own JPEG rendering embedded in the RAW file (the largest preview LibRaw
 // finds), or nothing when there is none.

@@ -20,28 +20,13 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "tests/platform/media/Clips.h"
 #include "tests/platform/photos/Fixtures.h"
-#include "tests/support/DngWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace photos;
+using photos_test::writeDng;
 using photos_test::writePicture;
 
-namespace {
-
-// A small grey Bayer DNG.
-void writeDng(const std::filesystem::path& file, int orientation, std::optional<std::array<int, 4>> crop) {
-  testing_support::DngPicture dng;
-  dng.width = 96, dng.height = 64;
-  dng.samples.assign(std::size_t(dng.width * dng.height), 20000);
-  dng.colorMatrix1 = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  dng.orientation = orientation;
-  dng.defaultCrop = crop;
-  const auto bytes = testing_support::dngBytes(dng);
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-}  // namespace
 
 namespace {
 
