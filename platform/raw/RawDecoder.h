@@ -1,7 +1,7 @@
 #pragma once
 // The RAW decoder filter, on LibRaw: the sensor data is unpacked, demosaiced, cut to the
-// camera's default crop and noise-reduced once per photo into linear camera RGB (no white
-// balance); every output then develops it anew, cheaply: white-balance multipliers from
+// camera's default crop, lens-corrected (RawLens.h) and noise-reduced once per photo into
+// linear camera RGB (no white balance); every output then develops it anew, cheaply: white-balance multipliers from
 // the neutral temperature and tint with the clipped highlights made neutral, the camera's
 // matrix into linear sRGB, exposure and bias, and the base tone curve that makes it a
 // finished picture (RawRendering.h), at the requested scale (the camera data scaled once
