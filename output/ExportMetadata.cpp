@@ -7,6 +7,7 @@
 #include "pipeline/DateStamp.h"
 #include "pipeline/PipelineStateManager.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/raw/RawDecoder.h"
 
 namespace orvane::HelperManager {
 
@@ -50,6 +51,20 @@ void ModifyMetadataDates(PipelineStateManager& state, std::chrono::system_clock:
   img::Properties& p = *state.metadata;
   if (p.contains("{TIFF}") && p["{TIFF}"].is_object() && p["{TIFF}"].contains("DateTime"))
     p["{TIFF}"]["DateTime"] = getUTCFormateDate(now);
+}
+
+void recordLensCorrections(img::Properties& properties, const PipelineStateManager& state) {
+  const auto* decoder = dynamic_cast<const raw::RawDecoderFilter*>(state.rawFilter.get());
+  if (!state.isRAWMode || !decoder || decoder->camera().correctedLens.model.empty()) return;
+  const raw::CorrectedLens& lens = decoder->camera().correctedLens;
+  std::string corrections;
+  for (const auto& [done, name] : {std::pair{lens.distortion, "distortion"}, std::pair{lens.vignetting, "vignetting"},
+                                   std::pair{lens.chromaticAberration, "lateral chromatic aberration"}})
+    if (done) corrections += (corrections.empty() ? "" : ", ") + std::string(name);
+  if (!properties.contains("{Exif}") || !properties["{Exif}"].is_object()) properties["{Exif}"] = img::Properties::object();
+  if (!properties["{Exif}"].contains("LensModel")) properties["{Exif}"]["LensModel"] = lens.model;
+  if (!properties.contains("{TIFF}") || !properties["{TIFF}"].is_object()) properties["{TIFF}"] = img::Properties::object();
+  properties["{TIFF}"]["ImageHistory"] = "Lens corrections for " + lens.model + " (lensfun): " + corrections;
 }
 
 img::Properties exportIptc(const std::string& filmDisplayName) {

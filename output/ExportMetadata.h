@@ -33,6 +33,11 @@ void ModifyMetadataDates(PipelineStateManager& state,
 // "yyyy:MM:dd HH:mm:ss" in the machine's local time zone (not UTC, despite the name).
 std::string getUTCFormateDate(std::chrono::system_clock::time_point date);
 
+// A RAW photo's lens corrections where photo tools show them: the corrected lens as the
+// Exif lens model (when the camera recorded none) and the corrections in the image
+// history. Nothing for a photo that is not RAW or whose lens was left as shot.
+void recordLensCorrections(img::Properties& properties, const PipelineStateManager& state);
+
 // The IPTC section every saved photo gets; `filmDisplayName` is empty or "None" when no
 // film is chosen.
 img::Properties exportIptc(const std::string& filmDisplayName);

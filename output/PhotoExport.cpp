@@ -198,7 +198,10 @@ std::optional<ExportResult> DoExport(PhotoExportSession& session, std::optional<
   PipelineStateManager& state = session.state;
   HelperManager::ModifyMetadataDates(state, session.now());
   HelperManager::ClearTmpDirectory();
-  if (state.metadata) (*state.metadata)["{IPTC}"] = HelperManager::exportIptc(session.filmDisplayName);
+  if (state.metadata) {
+    (*state.metadata)["{IPTC}"] = HelperManager::exportIptc(session.filmDisplayName);
+    HelperManager::recordLensCorrections(*state.metadata, state);
+  }
   const PropertiedImage attached{image.value_or(img::Image()), state.metadata};
 
   switch (exportMode) {

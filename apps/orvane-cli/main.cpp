@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
 
   orvane::cli::RenderRequest renderRequest;
   auto* render = app.add_subcommand("render", "Render a photo with a film and tool values to JPEG, PNG or TIFF");
-  render->add_option("input", renderRequest.input, "The photo (JPEG, HEIC, PNG or TIFF)")->required();
+  render->add_option("input", renderRequest.input, "The photo (JPEG, HEIC, PNG, TIFF or a camera RAW file)")->required();
   render->add_option("output", renderRequest.output, "The file to write (.jpg, .png, .tif)")->required();
   render->add_option("--film", renderRequest.film, "A film by display name or look-up image name");
   render->add_option("--set", renderRequest.sets, "A slider position, e.g. GRAIN=40 or GRAIN:2=-20 (repeatable)");

@@ -14,6 +14,7 @@
 #include "platform/image/io/ImageFile.h"
 #include "platform/image/io/ImageProperties.h"
 #include "platform/media/Asset.h"
+#include "platform/raw/RawDecoder.h"
 
 namespace photos {
 namespace {
@@ -48,36 +49,39 @@ void makeUpright(ProbedFile& probed, int orientation) {
   if (orientation >= 5 && orientation <= 8) std::swap(probed.pixelWidth, probed.pixelHeight);
 }
 
-std::optional<ProbedFile> probeRaw(const std::filesystem::path& file, const std::string& uti, std::string* error) {
+// The capture time as the file's Exif states it (with its offset when given); nothing
+// when Exiv2 cannot read the container (a CR3, say) or the file gives no date.
+std::optional<Date> exifCaptureDate(const std::filesystem::path& file) {
   try {
     auto image = Exiv2::ImageFactory::open(file.string());
     image->readMetadata();
     const Exiv2::ExifData& exif = image->exifData();
-    ProbedFile probed;
-    probed.mediaType = MediaType::Image;
-    probed.uniformTypeIdentifier = uti;
-    probed.extension = lower(file.extension().string());
-    probed.isRaw = true;
-    probed.pixelWidth = image->pixelWidth();
-    probed.pixelHeight = image->pixelHeight();
-    const auto number = [&](const char* key) {
-      const auto it = exif.findKey(Exiv2::ExifKey(key));
-      return it == exif.end() ? 0 : int(it->toLong());
-    };
-    if (probed.pixelWidth <= 0 || probed.pixelHeight <= 0) {
-      probed.pixelWidth = number("Exif.Photo.PixelXDimension");
-      probed.pixelHeight = number("Exif.Photo.PixelYDimension");
-    }
-    makeUpright(probed, number("Exif.Image.Orientation"));
-    if (const auto it = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal")); it != exif.end()) {
-      const auto offset = exif.findKey(Exiv2::ExifKey("Exif.Photo.OffsetTimeOriginal"));
-      probed.creationDate = parseExifDate(it->toString(), offset == exif.end() ? "" : offset->toString());
-    }
-    return probed;
-  } catch (const std::exception& e) {
-    fail(error, std::string("not a readable camera RAW file (") + e.what() + ")");
+    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
+    if (it == exif.end()) return std::nullopt;
+    const auto offset = exif.findKey(Exiv2::ExifKey("Exif.Photo.OffsetTimeOriginal"));
+    return parseExifDate(it->toString(), offset == exif.end() ? "" : offset->toString());
+  } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+// LibRaw decides whether a RAW file can be taken in, and its size is the developed
+// picture's (upright, the camera's default crop): the container's own width is often a
+// preview's (a CR2's first directory holds a 1728 x 1152 JPEG).
+std::optional<ProbedFile> probeRaw(const std::filesystem::path& file, const std::string& uti, std::string* error) {
+  std::string reason;
+  const auto facts = raw::rawFileFacts(file.string(), &reason);
+  if (!facts) return fail(error, "not a readable camera RAW file (" + reason + ")"), std::nullopt;
+  ProbedFile probed;
+  probed.mediaType = MediaType::Image;
+  probed.uniformTypeIdentifier = uti;
+  probed.extension = lower(file.extension().string());
+  probed.isRaw = true;
+  probed.pixelWidth = facts->width;
+  probed.pixelHeight = facts->height;
+  probed.creationDate = exifCaptureDate(file);
+  if (!probed.creationDate && facts->timestamp > 0) probed.creationDate = std::chrono::system_clock::from_time_t(std::time_t(facts->timestamp));
+  return probed;
 }
 
 std::optional<ProbedFile> probePicture(const std::filesystem::path& file, img::ImageFormat format, std::string* error) {

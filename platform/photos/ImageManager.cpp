@@ -10,6 +10,8 @@
 #include "platform/image/io/ImageProperties.h"
 #include "platform/image/io/ImageWriter.h"
 #include "platform/media/FrameGrabber.h"
+#include "platform/photos/FileProbe.h"
+#include "platform/raw/RawDecoder.h"
 
 namespace photos {
 namespace {
@@ -94,6 +96,10 @@ std::optional<img::Bitmap> ImageManager::fullImage(const Asset& asset, Version v
     return img::orientedUpright(scaledTo(*frame, frame->width(), frame->height()),
                                 orientationOfTransform(track->preferredTransform));
   }
+  // A camera RAW file is no picture an image reader takes (or only its sensor data, or a
+  // small preview, through the TIFF reader): LibRaw gives the picture.
+  if (!rawTypeIdentifierForExtension(file->file.extension().string()).empty())
+    return raw::rawPreviewPicture(file->file.string());
   auto decoded = img::readImage(file->file);
   if (!decoded) return std::nullopt;
   return img::orientedUpright(decoded->bitmap, decoded->orientation);

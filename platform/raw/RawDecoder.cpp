@@ -32,11 +32,14 @@ void configure(LibRaw& lr) {
   p.output_bps = 16;
   p.user_qual = 3;  // AHD: done once per photo, so the better demosaic is affordable
   p.half_size = 0;
+  // A DNG's default crop (DefaultCropOrigin and DefaultCropSize) cut by LibRaw itself.
+  p.raw_processing_options |= LIBRAW_PROCESSING_USE_DNG_DEFAULT_CROP;
 }
 
 // The camera's default crop (the area its own JPEG shows, inside the sensor's margin of
 // partly covered pixels) in the developed image, which LibRaw has turned upright; the
-// whole image when the file gives no crop or one that does not fit.
+// whole image when the file gives no crop or one that does not fit. (A DNG's own crop
+// LibRaw has cut already.)
 img::Rect defaultCrop(const libraw_image_sizes_t& s, int width, int height) {
   const img::Rect whole{0, 0, double(width), double(height)};
   const libraw_raw_inset_crop_t& c = s.raw_inset_crop;
@@ -60,6 +63,40 @@ LensShot lensShot(const LibRaw& lr) {
   return shot;
 }
 
+bool anyNonZero(const float (&m)[4][3]) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (m[r][c] != 0) return true;
+  return false;
+}
+
+// XYZ -> camera: LibRaw's from its camera table, or for a DNG (which LibRaw develops
+// from the file's own matrices, leaving that table empty) the file's matrix for daylight
+// (D65, else the second of the two, measured nearer daylight by convention).
+Matrix3 cameraFromXyz(const libraw_colordata_t& colour) {
+  const float(*m)[3] = colour.cam_xyz;
+  if (!anyNonZero(colour.cam_xyz)) {
+    const libraw_dng_color_t* pick = nullptr;
+    for (const auto& dng : colour.dng_color)
+      if (anyNonZero(dng.colormatrix) && (!pick || dng.illuminant == 21)) pick = &dng;
+    if (pick && pick->illuminant != 21 && anyNonZero(colour.dng_color[1].colormatrix)) pick = &colour.dng_color[1];
+    if (pick) m = pick->colormatrix;
+  }
+  Matrix3 out{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) out[r][c] = m[r][c];
+  return out;
+}
+
+// LibRaw's own four-channel picture is not needed once the three-channel copy is made:
+// its memory (already in the process's pages) takes the lens-corrected samples.
+std::uint16_t* spareSamples(LibRaw& lr, int width, int height) {
+  const auto& s = lr.imgdata.sizes;
+  const std::size_t room = std::size_t(s.iwidth) * std::size_t(s.iheight) * 4;
+  if (!lr.imgdata.image || room < std::size_t(width) * std::size_t(height) * 3) return nullptr;
+  return reinterpret_cast<std::uint16_t*>(lr.imgdata.image);
+}
+
 std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error, const DevelopOptions& options) {
   int rc = lr.unpack();
   if (rc == LIBRAW_SUCCESS) rc = lr.dcraw_process();
@@ -72,26 +109,20 @@ std::shared_ptr<CameraImage> develop(LibRaw& lr, std::string* error, const Devel
   const img::Rect crop = defaultCrop(lr.imgdata.sizes, image->width, image->height);
   const int width = int(crop.width), height = int(crop.height);
   auto camera = std::make_shared<CameraImage>();
-  camera->cameraRgb = img::Bitmap::make(width, height, img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
+  camera->cameraRgb = img::Bitmap::makeForOverwrite(width, height, img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
   if (camera->cameraRgb.empty()) return fail(error, "cannot allocate the RAW picture"), nullptr;
-  const auto* samples = reinterpret_cast<const std::uint16_t*>(image->data);
-  for (int y = 0; y < height; ++y) {
-    float* row = reinterpret_cast<float*>(camera->cameraRgb.row(y));
-    const std::uint16_t* s = samples + (std::size_t(y + int(crop.y)) * image->width + std::size_t(crop.x)) * 3;
-    for (int x = 0; x < width; ++x, s += 3, row += 4)
-      row[0] = s[0] / 65535.0f, row[1] = s[1] / 65535.0f, row[2] = s[2] / 65535.0f, row[3] = 1.0f;
-  }
+  auto* data = reinterpret_cast<std::uint16_t*>(image->data);
+  CameraSamples samples{data + (std::size_t(crop.y) * image->width + std::size_t(crop.x)) * 3,
+                        std::size_t(image->width) * 3, width, height};
   camera->iso = lr.imgdata.other.iso_speed;
   const auto& colour = lr.imgdata.color;
+  camera->cameraFromXyz = cameraFromXyz(colour);
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      camera->cameraFromXyz[r][c] = colour.cam_xyz[r][c];
-      camera->srgbFromCamera[r][c] = colour.rgb_cam[r][c];
-    }
+    for (int c = 0; c < 3; ++c) camera->srgbFromCamera[r][c] = colour.rgb_cam[r][c];
   const float* m = colour.cam_mul[0] > 0 && colour.cam_mul[1] > 0 && colour.cam_mul[2] > 0 ? colour.cam_mul : colour.pre_mul;
   if (m[0] > 0 && m[1] > 0 && m[2] > 0) camera->asShot = {m[0] / m[1], 1.0, m[2] / m[1]};
-  reduceNoise(camera->cameraRgb, noiseReductionForIso(camera->iso));
-  if (options.lensCorrections) camera->correctedLens = correctLens(camera->cameraRgb, lensShot(lr));
+  if (options.lensCorrections) camera->correctedLens = correctLens(samples, spareSamples(lr, width, height), lensShot(lr));
+  reduceNoise(samples, camera->cameraRgb, noiseReductionForIso(camera->iso));
   return camera;
 }
 
@@ -104,6 +135,20 @@ std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_
   const int rc = lr->open_buffer(const_cast<std::uint8_t*>(data.data()), data.size());
   if (rc != LIBRAW_SUCCESS) return fail(error, std::string("not a RAW file LibRaw can read: ") + libraw_strerror(rc)), nullptr;
   return develop(*lr, error, options);
+}
+
+std::optional<RawFileFacts> rawFileFacts(const std::string& path, std::string* error) {
+  auto lr = std::make_unique<LibRaw>();
+  configure(*lr);
+  const int rc = lr->open_file(path.c_str());
+  if (rc != LIBRAW_SUCCESS) return fail(error, std::string("not a RAW file LibRaw can read: ") + libraw_strerror(rc)), std::nullopt;
+  const libraw_image_sizes_t& s = lr->imgdata.sizes;
+  if (s.width == 0 || s.height == 0) return fail(error, "the RAW file has no picture"), std::nullopt;
+  const bool turned = s.flip & 4;
+  const img::Rect crop = defaultCrop(s, turned ? s.height : s.width, turned ? s.width : s.height);
+  // LibRaw's flip codes, as the Exif orientation that undoes them.
+  const int orientation = s.flip == 3 ? 3 : s.flip == 5 ? 8 : s.flip == 6 ? 6 : 1;
+  return RawFileFacts{int(crop.width), int(crop.height), orientation, std::int64_t(lr->imgdata.other.timestamp)};
 }
 
 std::shared_ptr<const CameraImage> decodeBayer(std::span<const std::uint8_t> samples, int width, int height,

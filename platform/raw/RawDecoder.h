@@ -1,7 +1,7 @@
 #pragma once
 // The RAW decoder filter, on LibRaw: the sensor data is unpacked, demosaiced, cut to the
-// camera's default crop and noise-reduced once per photo into linear camera RGB (no white
-// balance); every output then develops it anew, cheaply: white-balance multipliers from
+// camera's default crop, lens-corrected (RawLens.h) and noise-reduced once per photo into
+// linear camera RGB (no white balance); every output then develops it anew, cheaply: white-balance multipliers from
 // the neutral temperature and tint with the clipped highlights made neutral, the camera's
 // matrix into linear sRGB, exposure and bias, and the base tone curve that makes it a
 // finished picture (RawRendering.h), at the requested scale (the camera data scaled once
@@ -21,6 +21,7 @@
 #include "platform/image/Bitmap.h"
 #include "platform/image/Filter.h"
 #include "platform/raw/RawColour.h"
+#include "platform/raw/RawLens.h"
 
 namespace raw {
 
@@ -32,7 +33,7 @@ struct CameraImage {
   Matrix3 srgbFromCamera{};   // white-balanced camera RGB -> linear sRGB
   Multipliers asShot{1, 1, 1};
   double iso = 0;             // 0 when the file does not say
-  std::string correctedLens;  // the lens whose measured faults were corrected ("": none)
+  CorrectedLens correctedLens;  // the lens whose measured faults were corrected (no model: none)
 };
 
 struct DevelopOptions {
@@ -46,6 +47,22 @@ std::shared_ptr<const CameraImage> decodeCameraImage(std::span<const std::uint8_
 // native space is linear sRGB, taken at `iso`.
 std::shared_ptr<const CameraImage> decodeBayer(std::span<const std::uint8_t> samples, int width, int height,
                                                std::string* error, double iso = 100);
+// What a library needs of a RAW file before taking it in, without developing it: the
+// size of the developed picture (upright, the camera's default crop) and the capture
+// time LibRaw reads (0 when the file gives none). Nothing (and `error`) when LibRaw
+// cannot read the file.
+struct RawFileFacts {
+  int width = 0, height = 0;
+  int orientation = 1;  // how the sensor's picture is turned upright (Exif numbering)
+  std::int64_t timestamp = 0;  // seconds since the epoch
+};
+std::optional<RawFileFacts> rawFileFacts(const std::string& path, std::string* error = nullptr);
+
+// The picture of a RAW file for a library's previews, upright: the camera's own JPEG
+// when the file embeds one (turned as the RAW is, when the JPEG does not say), else the
+// default development. Nothing (and `error`) when the file cannot be read.
+std::optional<img::Bitmap> rawPreviewPicture(const std::string& path, std::string* error = nullptr);
+
 // The camera's own JPEG rendering embedded in the RAW file (the largest preview LibRaw
 // finds), or nothing when there is none.
 std::optional<std::vector<std::uint8_t>> embeddedJpeg(std::span<const std::uint8_t> data);

@@ -4,9 +4,10 @@
 // it has measured for that lens at the photo's focal length and aperture are taken out
 // of the demosaiced camera data (once per photo). The picture is enlarged just enough
 // that the straightened edges leave no empty corners.
+#include <cstdint>
 #include <string>
 
-#include "platform/image/Bitmap.h"
+#include "platform/raw/RawNoise.h"
 
 namespace raw {
 
@@ -17,8 +18,17 @@ struct LensShot {
   float aperture = 0;        // f-number; 0 when unknown
 };
 
-// Corrects linear camera RGB (RGBAf) in place; the lens's name in the database when
-// something was corrected, "" when the lens is unknown or has nothing measured.
-std::string correctLens(img::Bitmap& cameraRgb, const LensShot& shot);
+// What was corrected, for the record: nothing (an empty model) when the lens is unknown
+// or has nothing measured.
+struct CorrectedLens {
+  std::string model;  // the lens's name in the database
+  bool distortion = false, vignetting = false, chromaticAberration = false;
+};
+
+// Corrects the demosaiced samples before they become the float picture (at a third of
+// its size, and in memory the demosaic has already touched). The vignetting is taken out
+// in place; the geometry is resampled into `spare` (room for width x height x 3 samples),
+// and `samples` then describes that.
+CorrectedLens correctLens(CameraSamples& samples, std::uint16_t* spare, const LensShot& shot);
 
 }  // namespace raw

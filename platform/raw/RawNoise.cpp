@@ -15,6 +15,7 @@ namespace {
 // Rows handled together; the windows need `halo` rows above and below a band.
 constexpr int kBandRows = 64;
 constexpr float kClipped = 0.999f;
+constexpr float kPerSample = 1.0f / 65535.0f;
 
 // A plane of floats over a band of rows, in memory of the band's workspace.
 struct Plane {
@@ -167,19 +168,18 @@ float enlargedAt(const Plane& half, const Tap& across, const Tap& down) {
 // are filtered at half size (they are smooth, and it is four times less work), their
 // coefficients enlarged and applied to the full-size luma, so edges stay as sharp as the
 // luma's (He and Sun's fast guided filter).
-void reduceBand(const img::Bitmap& in, img::Bitmap& out, int top, int bottom, const NoiseReduction& amount) {
+void reduceBand(const CameraSamples& in, img::Bitmap& out, int top, int bottom, const NoiseReduction& amount) {
   const int halfRadius = std::max(1, amount.colourRadius / 2);
   const int halo = 2 * std::max(amount.lumaRadius, 2 * halfRadius + 2);  // even: the 2 x 2 blocks stay aligned
-  const int first = std::max(0, top - halo), last = std::min(in.height(), bottom + halo);
-  const int w = in.width(), h = last - first;
+  const int first = std::max(0, top - halo), last = std::min(in.height, bottom + halo);
+  const int w = in.width, h = last - first;
   workspace->reset();
   Plane luma = workspace->plane(w, h), red = workspace->plane(w, h), blue = workspace->plane(w, h);
   for (int y = 0; y < h; ++y) {
-    const float* p = reinterpret_cast<const float*>(in.row(first + y));
+    const std::uint16_t* p = in.data + std::size_t(first + y) * in.rowSamples;
     float *l = luma.row(y), *cr = red.row(y), *cb = blue.row(y);
-    for (int x = 0; x < w; ++x, p += 4) {
-      const float r = std::sqrt(std::max(p[0], 0.0f)), g = std::sqrt(std::max(p[1], 0.0f)),
-                  b = std::sqrt(std::max(p[2], 0.0f));
+    for (int x = 0; x < w; ++x, p += 3) {
+      const float r = std::sqrt(p[0] * kPerSample), g = std::sqrt(p[1] * kPerSample), b = std::sqrt(p[2] * kPerSample);
       l[x] = (r + 2 * g + b) / 4, cr[x] = r - g, cb[x] = b - g;
     }
   }
@@ -194,18 +194,21 @@ void reduceBand(const img::Bitmap& in, img::Bitmap& out, int top, int bottom, co
   const std::vector<Tap> across = enlargementTaps(w, halfLuma.width), down = enlargementTaps(h, halfLuma.height);
   for (int y = top; y < bottom; ++y) {
     const int i = y - first;
-    const float* p = reinterpret_cast<const float*>(in.row(y));
+    const std::uint16_t* p = in.data + std::size_t(y) * in.rowSamples;
     float* d = reinterpret_cast<float*>(out.row(y));
     const float *l = luma.row(i), *la = smoothLuma.a.row(i), *lb = smoothLuma.b.row(i);
     const Tap& row = down[std::size_t(i)];
-    for (int x = 0; x < w; ++x, p += 4, d += 4) {
+    for (int x = 0; x < w; ++x, p += 3, d += 4) {
       const Tap& column = across[std::size_t(x)];
       const float cr = enlargedAt(smoothRed.a, column, row) * l[x] + enlargedAt(smoothRed.b, column, row);
       const float cb = enlargedAt(smoothBlue.a, column, row) * l[x] + enlargedAt(smoothBlue.b, column, row);
       const float g = la[x] * l[x] + lb[x] - (cr + cb) / 4;
       const float rgb[3] = {g + cr, g, g + cb};
-      for (int c = 0; c < 3; ++c) d[c] = p[c] >= kClipped ? p[c] : std::max(rgb[c], 0.0f) * std::max(rgb[c], 0.0f);
-      d[3] = p[3];
+      for (int c = 0; c < 3; ++c) {
+        const float v = p[c] * kPerSample;
+        d[c] = v >= kClipped ? v : std::max(rgb[c], 0.0f) * std::max(rgb[c], 0.0f);
+      }
+      d[3] = 1.0f;
     }
   }
 }
@@ -224,20 +227,25 @@ NoiseReduction noiseReductionForIso(double iso) {
   return n;
 }
 
-void reduceNoise(img::Bitmap& cameraRgb, const NoiseReduction& amount) {
-  if (cameraRgb.empty() || amount.noise <= 0) return;
-  img::Bitmap out = img::Bitmap::makeForOverwrite(cameraRgb.width(), cameraRgb.height(), cameraRgb.format(),
-                                                  cameraRgb.colorSpace());
-  if (out.empty()) return;
-  const int bands = (cameraRgb.height() + kBandRows - 1) / kBandRows;
+void reduceNoise(const CameraSamples& samples, img::Bitmap& cameraRgb, const NoiseReduction& amount) {
+  if (cameraRgb.width() != samples.width || cameraRgb.height() != samples.height) return;
+  if (amount.noise <= 0) {
+    tbb::parallel_for(0, samples.height, [&](int y) {
+      const std::uint16_t* p = samples.data + std::size_t(y) * samples.rowSamples;
+      float* d = reinterpret_cast<float*>(cameraRgb.row(y));
+      for (int x = 0; x < samples.width; ++x, p += 3, d += 4)
+        d[0] = p[0] * kPerSample, d[1] = p[1] * kPerSample, d[2] = p[2] * kPerSample, d[3] = 1.0f;
+    });
+    return;
+  }
+  const int bands = (samples.height + kBandRows - 1) / kBandRows;
   tbb::enumerable_thread_specific<Workspace> workspaces;  // freed when the picture is done
   tbb::parallel_for(tbb::blocked_range<int>(0, bands), [&](const tbb::blocked_range<int>& range) {
     workspace = &workspaces.local();
     for (int band = range.begin(); band < range.end(); ++band)
-      reduceBand(cameraRgb, out, band * kBandRows, std::min(cameraRgb.height(), (band + 1) * kBandRows), amount);
+      reduceBand(samples, cameraRgb, band * kBandRows, std::min(samples.height, (band + 1) * kBandRows), amount);
     workspace = nullptr;
   });
-  cameraRgb = out;
 }
 
 }  // namespace raw

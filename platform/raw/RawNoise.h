@@ -9,6 +9,9 @@
 // flat areas and keep edges where the luma varies much more than the noise does: the
 // luma over a small window, the colour differences over a wider one (colour speckle is
 // coarse, and the eye forgives soft colour far more than soft detail).
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/image/Bitmap.h"
 
 namespace raw {
@@ -23,8 +26,18 @@ struct NoiseReduction {
 // window wider at high ISO. Unknown ISO (0) is taken as 100.
 NoiseReduction noiseReductionForIso(double iso);
 
-// In place on linear camera RGB (RGBAf, each channel's clip at 1); clipped values are
-// kept as they were, so that the highlights stay recognisably clipped.
-void reduceNoise(img::Bitmap& cameraRgb, const NoiseReduction& amount);
+// Linear camera RGB as the demosaic delivers it: three 16-bit samples a pixel, each
+// channel's clip at 65535, rows `rowSamples` apart.
+struct CameraSamples {
+  std::uint16_t* data = nullptr;
+  std::size_t rowSamples = 0;
+  int width = 0, height = 0;
+};
+
+// Converts the samples into `cameraRgb` (RGBAf of the same size, each channel's clip at
+// 1, alpha 1) with the noise reduced on the way, so the full-size picture is written
+// once; clipped values are kept as they were, so that the highlights stay recognisably
+// clipped. Without reduction (noise 0) a plain conversion.
+void reduceNoise(const CameraSamples& samples, img::Bitmap& cameraRgb, const NoiseReduction& amount);
 
 }  // namespace raw

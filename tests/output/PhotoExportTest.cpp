@@ -23,6 +23,7 @@
 #include "platform/image/io/ImageWriter.h"
 #include "platform/photos/ChangeRequest.h"
 #include "platform/photos/Importer.h"
+#include "platform/raw/RawDecoder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestMedia.h"
 
@@ -360,6 +361,41 @@ TEST_F(PhotoExportTest, TheAppleMakerNoteLosesFourEntriesOnly) {
 TEST_F(PhotoExportTest, WithoutAFilmTheCaptionIsTheAppAlone) {
   const fs::path file = fileOf(save("95", false, ""));
   EXPECT_EQ(exif(file, "Caption-Abstract"), "Created with Orvane app");
+}
+
+// A RAW photo's export says which lens was corrected and how; one whose lens was left as
+// shot (unknown to the database, or corrections off) says nothing of the kind.
+TEST_F(PhotoExportTest, ARawPhotosLensCorrectionsAreRecorded) {
+  struct Case {
+    raw::CorrectedLens lens;
+    const char* model;
+    const char* history;
+  };
+  const Case cases[] = {
+      {{"Canon EF-S 18-55mm f/3.5-5.6", true, true, false}, "Canon EF-S 18-55mm f/3.5-5.6",
+       "Lens corrections for Canon EF-S 18-55mm f/3.5-5.6 (lensfun): distortion, vignetting"},
+      {{"Sigma 10-20mm", false, false, true}, "Sigma 10-20mm",
+       "Lens corrections for Sigma 10-20mm (lensfun): lateral chromatic aberration"},
+      {{}, "", ""}};
+  const img::Properties captured = *state.metadata;
+  for (const Case& c : cases) {
+    auto camera = std::make_shared<raw::CameraImage>();
+    camera->cameraFromXyz = {{{3.240970, -1.537383, -0.498611}, {-0.969244, 1.875968, 0.041555}, {0.055630, -0.203977, 1.056972}}};
+    camera->correctedLens = c.lens;
+    state.isRAWMode = true;
+    state.rawFilter = std::make_shared<raw::RawDecoderFilter>(camera);
+    state.metadata = captured;
+    const auto tags = allTags({fileOf(save("95"))})[0];
+    EXPECT_EQ(text(tags, "ExifIFD:LensModel"), c.model) << c.model;
+    EXPECT_EQ(text(tags, "IFD0:ImageHistory"), c.history) << c.model;
+    EXPECT_EQ(text(tags, "IFD0:Make"), "Canon") << "the captured entries stay";
+  }
+  // The lens the camera recorded is not renamed.
+  state.metadata = captured;
+  (*state.metadata)["{Exif}"]["LensModel"] = "EF-S18-55mm f/3.5-5.6";
+  state.rawFilter = std::make_shared<raw::RawDecoderFilter>(
+      std::make_shared<raw::CameraImage>(raw::CameraImage{{}, {}, {}, {1, 1, 1}, 0, {"Canon EF-S 18-55mm f/3.5-5.6", true}}));
+  EXPECT_EQ(exif(fileOf(save("95")), "LensModel"), "EF-S18-55mm f/3.5-5.6");
 }
 
 TEST_F(PhotoExportTest, UnreadablePropertiesMeanNoMetadataAtAll) {

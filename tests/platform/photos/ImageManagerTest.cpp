@@ -10,6 +10,7 @@
 
 namespace fs = std::filesystem;
 using namespace photos;
+using photos_test::writeDng;
 using photos_test::writePicture;
 
 namespace {
@@ -123,4 +124,23 @@ TEST_F(ImageManagerTest, VideosGiveTheirMovieAndAFirstFrameThumbnail) {
   EXPECT_EQ(frame->width(), 32);
   EXPECT_EQ(frame->height(), 24);
   EXPECT_GT(redAtCentre(*frame), 200);
+}
+
+// A camera RAW file alone (no JPEG twin) previews as its developed picture, upright and
+// cropped as the editor shows it; the TIFF reader would take the sensor data for a
+// picture.
+TEST_F(ImageManagerTest, ARawFileAlonePreviewsAsItsDevelopment) {
+  const Asset asset = import(writeDng(dir / "RAW_1.dng", 6, std::array<int, 4>{6, 2, 80, 54}));
+  CachingImageManager manager(library);
+  ImageRequestOptions options;
+  options.synchronous = true;
+  std::optional<img::Bitmap> picture;
+  manager.requestImage(asset, 200, 200, ContentMode::AspectFit, options, [&](auto b) { picture = std::move(b); });
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width(), 54);
+  EXPECT_EQ(picture->height(), 80);
+  const std::uint8_t* centre = picture->row(40) + 4 * 27;
+  EXPECT_GT(centre[1], 60) << "a mid grey, developed";
+  EXPECT_NEAR(centre[0], centre[1], 6);
+  EXPECT_NEAR(centre[2], centre[1], 6);
 }

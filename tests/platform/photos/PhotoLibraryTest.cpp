@@ -25,7 +25,9 @@
 
 namespace fs = std::filesystem;
 using namespace photos;
+using photos_test::writeDng;
 using photos_test::writePicture;
+
 
 namespace {
 
@@ -66,7 +68,10 @@ TEST_F(LibraryTest, ImportsPhotosVideosAndRawTwinsWithTheirProperties) {
   writePicture(in / "IMG_0001.JPG", 64, 48, img::WriteFormat::JPEG, "2021:03:05 10:20:30", 200, 6);
   writePicture(in / "nested" / "scan.png", 30, 20, img::WriteFormat::PNG);
   // A RAW and its JPEG twin: the RAW here is a TIFF-structured file under a DNG name.
-  writePicture(in / "DSC_7.dng", 80, 60, img::WriteFormat::TIFF, "2020:01:02 03:04:05");
+  writeDng(in / "DSC_7.dng", 1, std::nullopt);
+  // A camera RAW stored on its side with a default crop: the library knows it by the
+  // developed picture's size, upright and cropped.
+  writeDng(in / "ROT_1.dng", 6, std::array<int, 4>{6, 2, 80, 54});
   writePicture(in / "DSC_7.jpg", 80, 60, img::WriteFormat::JPEG, "2020:01:02 03:04:05");
   ASSERT_FALSE(media_test::makeClip(dir, "camera/clip.mov", media_test::kVideoAndAudio, "-c:v libx264").empty());
   testing_support::writeText(in / "notes.jpg", "not a picture");
@@ -74,7 +79,7 @@ TEST_F(LibraryTest, ImportsPhotosVideosAndRawTwinsWithTheirProperties) {
   const std::string originalBytes = bytesOf(in / "IMG_0001.JPG");
 
   const auto report = importFiles(*library, {in, dir / "missing.heic"});
-  EXPECT_EQ(report.count(ImportEntry::Status::Imported), 4u);
+  EXPECT_EQ(report.count(ImportEntry::Status::Imported), 5u);
   ASSERT_EQ(report.count(ImportEntry::Status::Failed), 2u);
   for (const auto& e : report.entries) {
     if (e.status != ImportEntry::Status::Failed) continue;
@@ -85,7 +90,7 @@ TEST_F(LibraryTest, ImportsPhotosVideosAndRawTwinsWithTheirProperties) {
 
   FetchOptions all;
   const auto assets = library->fetchAssets(all);
-  ASSERT_EQ(assets.count(), 4u);
+  ASSERT_EQ(assets.count(), 5u);
   std::map<std::string, Asset> byName;
   for (const Asset& a : assets) byName[library->resources(a).front().originalFilename] = a;
 
@@ -102,6 +107,11 @@ TEST_F(LibraryTest, ImportsPhotosVideosAndRawTwinsWithTheirProperties) {
   EXPECT_EQ(resources[0].uniformTypeIdentifier, "public.jpeg");
   EXPECT_EQ(resources[1].uniformTypeIdentifier, "com.adobe.raw-image");
   EXPECT_EQ(resources[1].originalFilename, "DSC_7.dng");
+
+  const Asset& rotated = byName.at("ROT_1.dng");
+  EXPECT_EQ(library->resources(rotated).front().uniformTypeIdentifier, "com.adobe.raw-image");
+  EXPECT_EQ(rotated.pixelWidth, 54);
+  EXPECT_EQ(rotated.pixelHeight, 80);
 
   const Asset& video = byName.at("clip.mov");
   EXPECT_EQ(video.mediaType, MediaType::Video);
@@ -121,8 +131,8 @@ TEST_F(LibraryTest, ImportsPhotosVideosAndRawTwinsWithTheirProperties) {
 
   // Importing again finds every file already there, under the same assets.
   const auto again = importFiles(*library, {in});
-  EXPECT_EQ(again.count(ImportEntry::Status::Duplicate), 4u);
-  EXPECT_EQ(library->fetchAssets().count(), 4u);
+  EXPECT_EQ(again.count(ImportEntry::Status::Duplicate), 5u);
+  EXPECT_EQ(library->fetchAssets().count(), 5u);
   for (const auto& e : again.entries) {
     if (e.status == ImportEntry::Status::Duplicate) {
       EXPECT_TRUE(library->asset(e.localIdentifier)) << e.localIdentifier;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "platform/raw/RawLens.h"
 #include "platform/raw/RawNoise.h"
 #include "platform/raw/RawRendering.h"
+#include "tests/support/DngWriter.h"
 #include "tests/support/TestMedia.h"
 
 using namespace raw;
@@ -156,7 +158,7 @@ TEST(RawDecoder, ARealCanonRawFile) {
   EXPECT_EQ(w, 3504);
   EXPECT_EQ(h, 2336);
   EXPECT_EQ(decoder->camera().iso, 640);
-  EXPECT_NE(decoder->camera().correctedLens.find("18-55mm"), std::string::npos) << "the lens is in the lensfun database";
+  EXPECT_NE(decoder->camera().correctedLens.model.find("18-55mm"), std::string::npos) << "the lens is in the lensfun database";
   EXPECT_GT(decoder->asShotNeutral().temperature, 2500);
   EXPECT_LT(decoder->asShotNeutral().temperature, 10000);
 
@@ -267,33 +269,132 @@ TEST(RawNoiseReduction, GrowsWithIsoAndKeepsEdges) {
   EXPECT_GT(edge[1], 0.9 * edge[0]) << "the edge keeps its contrast";
 }
 
-// A picture whose red and green say where each pixel was: after the correction every
-// pixel shows where its light really came from.
+// A picture whose red and green say where each pixel was (a hundred samples a pixel):
+// after the correction every pixel shows where its light really came from.
 TEST(RawLensCorrection, StraightensAKnownLensAndLeavesAnUnknownOne) {
   const int w = 600, h = 400;
-  auto positions = [&] {
-    img::Bitmap b = img::Bitmap::make(w, h, img::PixelFormat::RGBAf, img::ColorSpace::LinearSRGB);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        float* p = reinterpret_cast<float*>(b.row(y)) + 4 * x;
-        p[0] = float(x), p[1] = float(y), p[2] = 0.5f, p[3] = 1;
-      }
-    return b;
+  const std::size_t size = std::size_t(w) * std::size_t(h) * 3;
+  std::vector<std::uint16_t> positions(size), spare(size);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint16_t* p = positions.data() + 3 * (std::size_t(y) * std::size_t(w) + std::size_t(x));
+      p[0] = std::uint16_t(100 * x), p[1] = std::uint16_t(100 * y), p[2] = 30000;
+    }
+  auto at = [&](const CameraSamples& s, int x, int y) {
+    const std::uint16_t* p = s.data + std::size_t(y) * s.rowSamples + 3 * std::size_t(x);
+    return std::array<float, 2>{p[0] / 100.0f, p[1] / 100.0f};
   };
-  img::Bitmap unknown = positions();
-  EXPECT_EQ(correctLens(unknown, {"Canon", "Canon EOS 30D", "No Such Lens 12-34mm", 18, 8}), "");
-  EXPECT_EQ(pixel(unknown, 0, 0)[0], 0.0f) << "an unknown lens leaves the picture";
 
-  img::Bitmap corrected = positions();
-  const std::string lens = correctLens(corrected, {"Canon", "Canon EOS 30D", "EF-S 18-55mm f/3.5-5.6", 18, 8});
-  EXPECT_NE(lens.find("18-55mm"), std::string::npos) << lens;
-  const float* centre = pixel(corrected, w / 2, h / 2);
+  std::vector<std::uint16_t> picture = positions;
+  CameraSamples unknown{picture.data(), std::size_t(w) * 3, w, h};
+  EXPECT_EQ(correctLens(unknown, spare.data(), {"Canon", "Canon EOS 30D", "No Such Lens 12-34mm", 18, 8}).model, "");
+  EXPECT_EQ(unknown.data, picture.data());
+  EXPECT_EQ(picture, positions) << "an unknown lens leaves the picture";
+
+  CameraSamples corrected{picture.data(), std::size_t(w) * 3, w, h};
+  const CorrectedLens lens = correctLens(corrected, spare.data(), {"Canon", "Canon EOS 30D", "EF-S 18-55mm f/3.5-5.6", 18, 8});
+  EXPECT_NE(lens.model.find("18-55mm"), std::string::npos) << lens.model;
+  EXPECT_TRUE(lens.distortion);
+  const auto centre = at(corrected, w / 2, h / 2);
   EXPECT_NEAR(centre[0], w / 2, 1.0f);
   EXPECT_NEAR(centre[1], h / 2, 1.0f);
   // The corners moved (distortion, and the enlargement that hides the empty edges), but
   // they still come from inside the picture.
-  const float* corner = pixel(corrected, 0, 0);
+  const auto corner = at(corrected, 0, 0);
   EXPECT_GT(std::hypot(corner[0], corner[1]), 2.0f);
   EXPECT_LT(corner[0], w / 4);
   EXPECT_LT(corner[1], h / 4);
+}
+
+namespace {
+
+// A camera that sees linear sRGB through a mixing matrix: camera = kMix · sRGB. Its green
+// row sums to 1, so a developed white comes out at the level that went in.
+constexpr double kMix[3][3] = {{0.70, 0.25, 0.05}, {0.15, 0.75, 0.10}, {0.05, 0.20, 0.60}};
+// XYZ (D65) -> linear sRGB.
+constexpr double kXyzToSrgb[3][3] = {{3.2404542, -1.5371385, -0.4985314},
+                                     {-0.9692660, 1.8760108, 0.0415560},
+                                     {0.0556434, -0.2040259, 1.0572252}};
+
+// The known picture as stored: red grows to the right, green downwards, blue along the
+// diagonal, all within the camera's range and above the tone curve's toe.
+std::array<double, 3> knownPicture(int x, int y, int w, int h) {
+  return {0.12 + 0.5 * x / w, 0.12 + 0.45 * y / h, 0.15 + 0.25 * (x + y) / (w + h)};
+}
+
+testing_support::DngPicture knownDng(int w, int h, bool mosaic) {
+  testing_support::DngPicture dng;
+  dng.width = w, dng.height = h, dng.mosaic = mosaic;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      double v = 0;
+      for (int k = 0; k < 3; ++k) v += kMix[r][k] * kXyzToSrgb[k][c];
+      dng.colorMatrix1[std::size_t(3 * r + c)] = v;
+    }
+  for (int r = 0; r < 3; ++r) dng.asShotNeutral[std::size_t(r)] = kMix[r][0] + kMix[r][1] + kMix[r][2];
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto p = knownPicture(x, y, w, h);
+      double camera[3];
+      for (int r = 0; r < 3; ++r) camera[r] = kMix[r][0] * p[0] + kMix[r][1] * p[1] + kMix[r][2] * p[2];
+      const int site = (y % 2 == 0 && x % 2 == 0) ? 0 : (y % 2 == 1 && x % 2 == 1) ? 2 : 1;
+      for (int c = 0; c < 3; ++c)
+        if (!mosaic || c == site) dng.samples.push_back(std::uint16_t(std::lround(camera[c] * 65535)));
+    }
+  return dng;
+}
+
+// The largest difference, in display light, between the development and the known
+// picture through the base tone curve, over the pixels at least 4 from the edges;
+// `stored` gives the stored position of an output pixel.
+template <typename Stored>
+double worstDifference(const img::Bitmap& out, int w, int h, Stored stored) {
+  double worst = 0;
+  for (int y = 4; y < out.height() - 4; ++y)
+    for (int x = 4; x < out.width() - 4; ++x) {
+      const auto [sx, sy] = stored(x, y);
+      const auto p = knownPicture(sx, sy, w, h);
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(pixel(out, x, y)[c] - baseTone(p[std::size_t(c)])));
+    }
+  return worst;
+}
+
+}  // namespace
+
+// DNG files written from a known picture, mosaiced and demosaiced: the development must
+// give the picture back (through the base tone curve), so a wrong channel order, colour
+// matrix or white balance shows.
+TEST(RawDng, MosaicedAndLinearDngsDevelopIntoTheKnownPicture) {
+  const int w = 96, h = 64;
+  for (bool mosaic : {true, false}) {
+    const auto bytes = testing_support::dngBytes(knownDng(w, h, mosaic));
+    std::string error;
+    const auto decoder = RawDecoderFilter::make(bytes, &error);
+    ASSERT_TRUE(decoder) << (mosaic ? "mosaic: " : "linear: ") << error;
+    const img::Bitmap out = linearPixels(decoder->outputImage());
+    ASSERT_EQ(out.width(), w);
+    ASSERT_EQ(out.height(), h);
+    EXPECT_LT(worstDifference(out, w, h, [](int x, int y) { return std::pair{x, y}; }), 0.02)
+        << (mosaic ? "mosaic" : "linear");
+  }
+}
+
+// A DNG stored on its side (orientation 6: turned a quarter clockwise to be seen) with a
+// default crop that is not centred: the development is upright and shows exactly the
+// crop.
+TEST(RawDng, ARotatedDngShowsItsDefaultCropUpright) {
+  const int w = 96, h = 64;
+  auto dng = knownDng(w, h, true);
+  dng.orientation = 6;
+  const int cx = 6, cy = 2, cw = 80, ch = 54;
+  dng.defaultCrop = std::array<int, 4>{cx, cy, cw, ch};
+  std::string error;
+  const auto decoder = RawDecoderFilter::make(testing_support::dngBytes(dng), &error);
+  ASSERT_TRUE(decoder) << error;
+  const img::Bitmap out = linearPixels(decoder->outputImage());
+  ASSERT_EQ(out.width(), ch);
+  ASSERT_EQ(out.height(), cw);
+  // Seen upright, stored column x is row x and stored row y is column h - 1 - y; the
+  // crop's corner is at the stored (cx, cy + ch - 1).
+  EXPECT_LT(worstDifference(out, w, h, [&](int x, int y) { return std::pair{cx + y, cy + ch - 1 - x}; }), 0.02);
 }
