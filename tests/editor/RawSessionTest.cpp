@@ -114,7 +114,7 @@ TEST_F(RawSessionTest, TheLensCorrectionSettingReachesTheDevelopment) {
     ASSERT_TRUE(PrepareRawImage(*library, asset, state, *tools, presets, &error, store)) << error;
     const auto* decoder = dynamic_cast<const raw::RawDecoderFilter*>(state.rawFilter.get());
     ASSERT_TRUE(decoder);
-    EXPECT_EQ(decoder->camera().correctedLens.empty(), !corrected) << decoder->camera().correctedLens;
+    EXPECT_EQ(decoder->camera().correctedLens.model.empty(), !corrected) << decoder->camera().correctedLens.model;
   }
 }
 
