@@ -17,12 +17,14 @@ build-asan: deps
 # Every test of the release build, then the unit tests again under ASan + UBSan. Tests
 # that need real photos and videos read them from build/test-media, fetched (and checked)
 # once; without them they skip, and each run ends with the list of skipped tests and why.
-# Under CI (CI=true) a test that misses its media fails instead.
+# Under CI (CI=true) a test that misses its media fails instead. The sanitised build does
+# not generate the films (too slow under the sanitisers); it reads the release build's, so
+# the editor's sessions run under ASan too.
 TEST_MEDIA := $(CURDIR)/build/test-media
 test: build build-asan
 	@sh scripts/fetch-test-media.sh $(TEST_MEDIA) || echo "make test: the real test media could not be fetched; the tests that need them skip (and fail under CI)"
 	ORVANE_TEST_MEDIA=$(TEST_MEDIA) ctest --preset release; status=$$?; sh scripts/report-skipped-tests.sh build/release; exit $$status
-	ORVANE_TEST_MEDIA=$(TEST_MEDIA) ctest --preset asan; status=$$?; sh scripts/report-skipped-tests.sh build/asan; exit $$status
+	ORVANE_TEST_MEDIA=$(TEST_MEDIA) ORVANE_RESOURCES_DIR=$(CURDIR)/build/release/resources ctest --preset asan; status=$$?; sh scripts/report-skipped-tests.sh build/asan; exit $$status
 
 # Starts the desktop application from the build. It needs a display (X11 or Wayland);
 # on a machine without one, `xvfb-run make run` gives it a virtual one.
