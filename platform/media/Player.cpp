@@ -168,6 +168,8 @@ void Player::reportErrorLocked(std::unique_lock<std::mutex>& lock) {
 void Player::run() {
   std::unique_lock lock(mutex_);
   std::optional<VideoSample> pending;
+  // Set by a seek until its target frame is on its way to the screen.
+  bool targetFramePending = false;
   while (!stopping_) {
     if (seekTo_) {
       const double target = *seekTo_;
@@ -181,6 +183,7 @@ void Player::run() {
       }
       current_ = clockBase_ = audioBase_ = audioFedUntil_ = target;
       wallBase_ = Clock::now();
+      targetFramePending = true;
       audioEnded_ = false;
       if (hasAudio_) {
         sink_->flush();
@@ -228,6 +231,15 @@ void Player::run() {
       VideoSample frame = std::move(*pending);
       pending.reset();
       current_ = std::max(current_, frame.presentationTime.seconds());
+      if (targetFramePending && !hasAudio_) {
+        // Reopening the movie and decoding up to the target took time the picture did
+        // not move in: the steady clock starts from the target now, so the frames after
+        // it (the start of a loop, too) are not already late. The sound's clock starts
+        // with the sound itself.
+        clockBase_ = current_;
+        wallBase_ = Clock::now();
+      }
+      targetFramePending = false;
       lock.unlock();
       const img::Bitmap shown = handler_ ? handler_(frame.pixelBuffer, frame.presentationTime) : frame.pixelBuffer;
       if (display_) display_(shown, frame.presentationTime);
