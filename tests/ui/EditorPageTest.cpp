@@ -23,6 +23,7 @@
 #include "platform/image/io/ImageFile.h"
 #include "platform/photos/Importer.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/editor/EditorPage.h"
 #include "ui/editor/RenderView.h"
 #include "ui/editor/SaveChoreography.h"
@@ -31,23 +32,10 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using ui_test::testMedia;
 using namespace orvane::ui;
 
 namespace {
-
-fs::path testMedia(const char* name) {
-  const QByteArray dir = qgetenv("ORVANE_TEST_MEDIA");
-  const fs::path file = dir.isEmpty() ? fs::path() : fs::path(dir.toStdString()) / name;
-  return fs::is_regular_file(file) ? file : fs::path();
-}
-
-#define REQUIRE_MEDIA(path)                                                                   \
-  do {                                                                                        \
-    if ((path).empty()) {                                                                     \
-      if (qgetenv("CI") == "true") QFAIL("the test media are missing (ORVANE_TEST_MEDIA)"); \
-      QSKIP("needs the real test media (ORVANE_TEST_MEDIA)");                                \
-    }                                                                                         \
-  } while (false)
 
 // The alert on screen with this title or message, and its button with this text.
 QMessageBox* alertSaying(QWidget* page, const QString& text) {
@@ -115,12 +103,7 @@ class EditorPageTest : public QObject {
   void initTestCase() {
     QVERIFY(home_.isValid());
     const std::string root = home_.path().toStdString();
-    for (const char* dir : {"config", "data", "state", "tmp", "runtime"}) fs::create_directories(root + "/" + dir);
-    qputenv("HOME", root.c_str());
-    qputenv("XDG_CONFIG_HOME", (root + "/config").c_str());
-    qputenv("XDG_DATA_HOME", (root + "/data").c_str());
-    qputenv("TMPDIR", (root + "/tmp").c_str());
-    qputenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str());
+    ui_test::usePrivateHome(root);
     dispatch::setMainQueue(&mainQueue_);
     SaveChoreography::setTimeScale(0);
     libraryRoot_ = root + "/Library";

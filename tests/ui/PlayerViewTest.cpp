@@ -17,9 +17,11 @@
 #include "pipeline/PipelineStateManager.h"
 #include "pipeline/ToolValueScales.h"
 #include "ui/editor/PlayerView.h"
+#include "tests/ui/UiTestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using ui_test::testMedia;
 using namespace orvane::ui;
 
 namespace {
@@ -27,20 +29,6 @@ namespace {
 constexpr const char* kMovie = "VID_20191220_170832.mp4";  // 1920 x 1080, 1.5 s, with sound
 
 // The media folder's file; under CI a missing one fails instead of skipping.
-fs::path testMedia(const char* name) {
-  const QByteArray dir = qgetenv("ORVANE_TEST_MEDIA");
-  const fs::path file = dir.isEmpty() ? fs::path() : fs::path(dir.toStdString()) / name;
-  return fs::is_regular_file(file) ? file : fs::path();
-}
-
-#define REQUIRE_MEDIA(path)                                                                       \
-  do {                                                                                            \
-    if ((path).empty()) {                                                                         \
-      if (qgetenv("CI") == "true") QFAIL("the test media are missing (ORVANE_TEST_MEDIA)");     \
-      QSKIP("needs the real test media (ORVANE_TEST_MEDIA; scripts/fetch-test-media.sh)");      \
-    }                                                                                             \
-  } while (false)
-
 void setSlider(QELToolContainer& tools, const char* name, int position) {
   QELTool* tool = toolNamed(&tools, name);
   QVERIFY(tool);

@@ -39,6 +39,7 @@
 #include "ui/shell/HomeScreenPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellApplication.h"
+#include "tests/ui/UiTestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace orvane;
@@ -180,14 +181,7 @@ class SettingsWidgetsTest : public QObject {
   void initTestCase() {
     QVERIFY(home_.isValid());
     const std::string root = home_.path().toStdString();
-    for (const char* dir : {"config", "data", "state", "tmp", "runtime"}) fs::create_directories(root + "/" + dir);
-    qputenv("HOME", root.c_str());
-    qputenv("XDG_CONFIG_HOME", (root + "/config").c_str());
-    qputenv("XDG_DATA_HOME", (root + "/data").c_str());
-    qputenv("XDG_STATE_HOME", (root + "/state").c_str());
-    qputenv("TMPDIR", (root + "/tmp").c_str());
-    qputenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str());
-    qputenv("ORVANE_CREDENTIALS_BACKEND", "file");
+    ui_test::usePrivateHome(root);
     PageStack::setAnimationsEnabled(false);
   }
 

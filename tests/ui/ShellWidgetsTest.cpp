@@ -29,17 +29,14 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellApplication.h"
 #include "ui/shell/SignInDialog.h"
+#include "tests/ui/UiTestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using ui_test::testMedia;
 using namespace orvane::ui;
 
 namespace {
-
-fs::path testMedia(const char* name) {
-  const QByteArray dir = qgetenv("ORVANE_TEST_MEDIA");
-  return dir.isEmpty() ? fs::path() : fs::path(dir.toStdString()) / name;
-}
 
 // Answers the next message box with its accepting button, keeping its texts.
 struct ModalCatcher {
@@ -122,13 +119,7 @@ class ShellWidgetsTest : public QObject {
   void initTestCase() {
     QVERIFY(home_.isValid());
     const std::string root = home_.path().toStdString();
-    for (const char* dir : {"config", "data", "state", "tmp", "runtime"}) fs::create_directories(root + "/" + dir);
-    qputenv("HOME", root.c_str());
-    qputenv("XDG_CONFIG_HOME", (root + "/config").c_str());
-    qputenv("XDG_DATA_HOME", (root + "/data").c_str());
-    qputenv("XDG_STATE_HOME", (root + "/state").c_str());
-    qputenv("TMPDIR", (root + "/tmp").c_str());
-    qputenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str());
+    ui_test::usePrivateHome(root);
     PageStack::setAnimationsEnabled(false);
   }
 
