@@ -39,21 +39,8 @@ int main(int argc, char** argv) {
     std::printf("frames %d\ndecode %.1f fps\n", frames, frames / all);
     return frames > 0 ? 0 : 1;
   }
-  std::optional<orvane::QELToolContainer> tools;
-  orvane::deserialiseTools(tools, true, false);
-  // A typical video look: a film at 80 %, grain, fade, vignette.
-  bench_support::setSlider(*tools, "STRENGTH", 80);
-  bench_support::setSlider(*tools, "GRAIN", 40);
-  bench_support::setSlider(*tools, "FADE", 30);
-  bench_support::setSlider(*tools, "VIGNETTE", 40);
   orvane::PipelineStateManager state;
-  state.resetForSession();
-  state.applySetupDefaults("Dust&Scratches_1_2.png");
-  state.makeContext(false);
-  state.isVideo = true;
-  state.initVideoAsset(nullptr, asset, nullptr, {});
-  state.currentLookupName = "neg_kiteday100.png";
-  state.qelToolContainer = tools;
+  bench_support::startTypicalVideoSession(state, asset, [](orvane::QELToolContainer&) {});
 
   const auto started = Clock::now();
   Clock::duration look{};

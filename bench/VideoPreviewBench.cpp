@@ -82,21 +82,10 @@ void playOnce(benchmark::State& benchmarkState, const char* name, int height) {
   const auto asset = media::Asset::open(file);
   if (!asset) return benchmarkState.SkipWithError("the clip cannot be opened");
 
-  std::optional<orvane::QELToolContainer> tools;
-  orvane::deserialiseTools(tools, true, false);
-  bench_support::setSlider(*tools, "STRENGTH", 80);
-  bench_support::setSlider(*tools, "GRAIN", 40);
-  bench_support::setSlider(*tools, "FADE", 30);
-  bench_support::setSlider(*tools, "VIGNETTE", 40);
-  bench_support::setSlider(*tools, "POST-WARMTH", 20);
   orvane::PipelineStateManager state;
-  state.resetForSession();
-  state.applySetupDefaults("Dust&Scratches_1_2.png");
-  state.makeContext(false);
-  state.isVideo = true;
-  state.initVideoAsset(nullptr, asset, nullptr, {});
-  state.currentLookupName = "neg_kiteday100.png";
-  state.qelToolContainer = tools;
+  bench_support::startTypicalVideoSession(state, asset, [](orvane::QELToolContainer& tools) {
+    bench_support::setSlider(tools, "POST-WARMTH", 20);
+  });
 
   std::mutex mutex;
   std::condition_variable changed;
