@@ -28,7 +28,6 @@ namespace {
 
 constexpr const char* kMovie = "VID_20191220_170832.mp4";  // 1920 x 1080, 1.5 s, with sound
 
-// The media folder's file; under CI a missing one fails instead of skipping.
 void setSlider(QELToolContainer& tools, const char* name, int position) {
   QELTool* tool = toolNamed(&tools, name);
   QVERIFY(tool);
