@@ -124,6 +124,22 @@ TEST_F(EditDocumentTest, ReorderPutsTheNewEditEntryFirstAndNeverDropsAnEdit) {
   EXPECT_EQ(namesAndOrders(document), (Orders{{"B", 1}, {"C", 2}, {"A", 3}}));
 }
 
+TEST_F(EditDocumentTest, AppendedEditsAreNumberedAfterTheOthersWrittenOnceAndEachReported) {
+  add("A");
+  QELEdit b, c;
+  b.uuid = foundation::makeUuid(), b.editName = "B", b.qelPreset = makeEmptyPreset(false), b.editOrder = 9;
+  c = b;
+  c.uuid = foundation::makeUuid(), c.editName = "C", c.isPlusButton = true;  // never a second new-edit entry
+  ASSERT_TRUE(AppendEdits(document, {b, c}, context));
+  using Orders = std::vector<std::pair<std::string, std::int64_t>>;
+  EXPECT_EQ(namesAndOrders(stored()), (Orders{{"A", 1}, {"B", 2}, {"C", 3}}));
+  EXPECT_FALSE(edits().back().isPlusButton);
+  ASSERT_EQ(sync.reports.size(), 3u);
+  EXPECT_EQ(sync.reports[1].action, kEditCreated);
+  EXPECT_EQ(sync.reports[2].edits.at(0).uuid, c.uuid);
+  EXPECT_FALSE(AppendEdits(document, {}, context));
+}
+
 TEST_F(EditDocumentTest, ADocumentWithoutCategoriesIsLeftAlone) {
   QELEditCategoryContainer empty;
   QELPreset look = makeEmptyPreset(false);
