@@ -95,12 +95,12 @@ void EditThumbnailRenderer::preparePicture(const std::function<img::Bitmap()>& p
   hasPicture_ = true;
 }
 
-void EditThumbnailRenderer::render(const QELEdit& edit) {
+void EditThumbnailRenderer::render(const QELEdit& edit, std::string tag) {
   const std::uint64_t generation = generation_.load();
-  state_.imageProcessingQueue.async([this, generation, uuid = edit.uuid, look = edit.qelPreset] {
+  state_.imageProcessingQueue.async([this, generation, uuid = edit.uuid, look = edit.qelPreset, tag = std::move(tag)] {
     if (generation != generation_.load() || !hasPicture_) return;
     img::Bitmap thumbnail = renderLook(look);
-    if (!thumbnail.empty() && delivery_) delivery_(uuid, lookKey(look), std::move(thumbnail));
+    if (!thumbnail.empty() && delivery_) delivery_(uuid, tag, std::move(thumbnail));
   });
 }
 

@@ -26,8 +26,8 @@ namespace orvane {
 class EditThumbnailRenderer {
  public:
   // A finished thumbnail (RGBA8, at most `longSide` pixels on its longer side), on the
-  // renderer's thread; `lookKey` tells which look it shows.
-  using Delivery = std::function<void(const std::string& uuid, const std::string& lookKey, img::Bitmap thumbnail)>;
+  // renderer's thread, with the tag it was asked for with.
+  using Delivery = std::function<void(const std::string& uuid, const std::string& tag, img::Bitmap thumbnail)>;
 
   EditThumbnailRenderer(const QELToolContainer& tools, const QELFilmCategoryContainer& films, int longSide,
                         Delivery delivery);
@@ -41,7 +41,7 @@ class EditThumbnailRenderer {
   // yet started are dropped.
   void setPicture(std::function<img::Bitmap()> picture);
   // A thumbnail of `edit`'s look.
-  void render(const QELEdit& edit);
+  void render(const QELEdit& edit, std::string tag = {});
   // Drops the requests that have not started.
   void cancelPending();
   // Blocks until everything asked so far has been rendered (tests).

@@ -614,7 +614,7 @@ TEST_F(EditActionsTest, ThumbnailsShowEachLookWithoutTouchingTheEditor) {
     renderer.waitUntilIdle();
     EXPECT_TRUE(delivered.empty());
     renderer.setPicture([picture = editor.state.unprocessedImage] { return picture; });
-    for (const QELEdit& e : {faded, film}) renderer.render(e);
+    for (const QELEdit& e : {faded, film}) renderer.render(e, EditThumbnailRenderer::lookKey(e.qelPreset));
     renderer.waitUntilIdle();
   }
   ASSERT_EQ(delivered.size(), 2u);
