@@ -14,32 +14,6 @@
 #include "ui/kit/AnimationTime.h"
 
 namespace orvane::ui {
-namespace {
-
-// The touch test: the button under `x` counted from 1, and the half of the strip.
-StripTouch touchTest(double x, double offset, double frameWidth, int buttonWidth) {
-  StripTouch touch;
-  touch.buttonIndex = buttonWidth > 0 ? int(std::floor((x + offset) / buttonWidth)) + 1 : 0;
-  touch.isRightSideTouched = x > frameWidth / 2;
-  touch.shouldScroll = true;
-  return touch;
-}
-
-// Towards the middle: near the end the strip goes to the end, near the start to the
-// start, otherwise the touched button is centred.
-double scrollFeedTarget(const StripTouch& touch, double offset, double frameWidth, double contentWidth,
-                        int buttonWidth) {
-  double target;
-  if (touch.isRightSideTouched && contentWidth - (offset + frameWidth) <= buttonWidth)
-    target = contentWidth - frameWidth;
-  else if (!touch.isRightSideTouched && offset <= buttonWidth)
-    target = 0;
-  else
-    target = touch.buttonIndex * double(buttonWidth) - frameWidth / 2 - double(buttonWidth / 2);
-  return std::clamp(target, 0.0, std::max(0.0, contentWidth - frameWidth));
-}
-
-}  // namespace
 
 ButtonStrip::ButtonStrip(QWidget* parent) : QWidget(parent), content_(new QWidget(this)), longPress_(new QTimer(this)) {
   setFocusPolicy(Qt::StrongFocus);
@@ -160,10 +134,10 @@ void ButtonStrip::stopAnimation() {
   animation->stop();
 }
 
-void ButtonStrip::touchAt(double x) { touch_ = touchTest(x, offset_, width(), buttonWidth_); }
+void ButtonStrip::touchAt(double x) { touch_ = orvane::touchTest(x, offset_, width(), buttonWidth_); }
 
 double ButtonStrip::scrollFeedOffset() const {
-  return scrollFeedTarget(touch_, offset_, width(), contentSize().width(), buttonWidth_);
+  return orvane::scrollFeedOffset(touch_, offset_, width(), contentSize().width(), buttonWidth_);
 }
 
 void ButtonStrip::scrollFeed(std::function<void()> done) {

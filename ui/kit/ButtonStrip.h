@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "editor/StripGeometry.h"
 #include "ui/kit/StripButton.h"
 
 class QTimer;
@@ -32,13 +33,8 @@ class StripButtonFactory {
   virtual StripButton* makeButton(int index, QWidget* parent) = 0;
 };
 
-// Where the last touch fell: the button under it counted from 1, whether it was on the
-// right half of the strip, and whether any touch has happened since the strip was made.
-struct StripTouch {
-  int buttonIndex = 0;
-  bool isRightSideTouched = false;
-  bool shouldScroll = false;
-};
+// Where the last touch fell (editor/StripGeometry.h).
+using StripTouch = orvane::StripTouch;
 
 class ButtonStrip : public QWidget {
   Q_OBJECT

@@ -10,17 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/CarouselPages.h"
 #include "ui/kit/AnimationTime.h"
 
 namespace orvane::ui {
 namespace {
-
-constexpr int kPadding = 20;  // pages before the first title's resting page
-
-// Page r shows title ((r + n + n x (20 div n) - 20) mod n): page 20 shows title 0 and
-// the titles repeat both ways.
-int titleIndexOfPage(int page, int n) { return n > 0 ? (page + n + n * (kPadding / n) - kPadding) % n : -1; }
-int valueOfPage(int page, int n) { return n > 0 ? ((page - kPadding) % n + n) % n : 0; }
 
 // A chevron drawn in the carousel's arrow colour.
 class ArrowButton final : public QAbstractButton {
@@ -66,16 +60,16 @@ CategoryCarousel::CategoryCarousel(QWidget* parent)
   connect(left_, &QAbstractButton::clicked, this, &CategoryCarousel::scrollLeft);
   connect(right_, &QAbstractButton::clicked, this, &CategoryCarousel::scrollRight);
   settle_->setSingleShot(true);
-  connect(settle_, &QTimer::timeout, this, [this] { restOn(value_ + kPadding); });
+  connect(settle_, &QTimer::timeout, this, [this] { restOn(CarouselPages::restingPage(value_)); });
   updateArrows();
 }
 
 CategoryCarousel::~CategoryCarousel() { stopAnimation(); }
 
-int CategoryCarousel::pageCount() const { return titles_.isEmpty() ? 0 : int(titles_.size()) + 2 * kPadding; }
+int CategoryCarousel::pageCount() const { return CarouselPages::pageCount(int(titles_.size())); }
 
 QString CategoryCarousel::titleOfPage(int page) const {
-  const int index = titleIndexOfPage(page, int(titles_.size()));
+  const int index = CarouselPages::titleIndexOfPage(page, int(titles_.size()));
   return index >= 0 ? titles_[index] : QString();
 }
 
@@ -84,20 +78,20 @@ void CategoryCarousel::setCategoriesArray(const QStringList& titles) {
   titles_ = titles;
   value_ = 0;
   title_.clear();
-  restOn(kPadding);
+  restOn(CarouselPages::restingPage(0));
   if (!titles_.isEmpty()) setCurrentValue(0, false);
   update();
 }
 
 void CategoryCarousel::setCurrentValue(int value, bool) {
-  if (value < 0 || value >= titles_.size()) return;
+  if (!CarouselPages::acceptsValue(value, int(titles_.size()))) return;
   value_ = value;
   title_ = titles_[value];
   setAccessibleDescription(title_);
   if (const int delay = kitDuration(kSetValueDelayMs); delay > 0)
     settle_->start(delay);
   else
-    restOn(value_ + kPadding);
+    restOn(CarouselPages::restingPage(value_));
 }
 
 void CategoryCarousel::setScrollBehaviourTo(bool enabled) {
@@ -164,13 +158,13 @@ void CategoryCarousel::processScrollView() {
   if (n > 0) {
     const int page = int(std::floor(position_ + 1e-9));
     if (page != realIndex_) {
-      value_ = valueOfPage(page, n);
+      value_ = CarouselPages::valueOfPage(page, n);
       title_ = titles_[value_];
       setAccessibleDescription(title_);
       emit changedCategoryTo(this, value_, title_);
     }
   }
-  restOn(value_ + kPadding);
+  restOn(CarouselPages::restingPage(value_));
 }
 
 void CategoryCarousel::restOn(int page) {
