@@ -218,9 +218,22 @@ void EditActions::DeleteEdit() {
     }
   }
   // Removes it, renumbers the rest, writes the list and reports the deletion.
-  orvane::DeleteEdit(*document_, edit->uuid, context_);
+  const std::vector<QELEdit> before = savedEdits();
+  if (orvane::DeleteEdit(*document_, edit->uuid, context_)) reportRenumbering(before);
   SaveAndUpdateUI(highlight, StripScroll::End);
   view_.showHelperMessage(entries().size() <= 1);
+}
+
+void EditActions::reportRenumbering(const std::vector<QELEdit>& before) {
+  // The deletion alone does not tell the server the new numbers of the edits after the
+  // deleted one; without them, an edit created next would be numbered below them there
+  // and another computer would show it in another place. The new order goes with it.
+  const std::vector<QELEdit> after = savedEdits();
+  const bool renumbered = std::any_of(after.begin(), after.end(), [&](const QELEdit& edit) {
+    const auto was = std::find_if(before.begin(), before.end(), [&](const QELEdit& b) { return b.uuid == edit.uuid; });
+    return was != before.end() && was->editOrder != edit.editOrder;
+  });
+  if (renumbered) context_.sync.SubmitEditSyncUnit(kEditsReordered, after);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,6 +8,9 @@
 // This is the Qt-free half of the edits panel: the screen forwards the strip's taps, the
 // menu's choices, the name dialog's and the organiser's results and the alerts' answers,
 // and shows what it is told through View. Everything runs on the main thread.
+//
+// A deletion that renumbers the edits after it reports the new order too (3), so that
+// the server numbers the list as this computer does.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -108,6 +111,7 @@ class EditActions {
   void restore(const QELPreset& look, const RestoreOptions& options);
   void SaveAndUpdateUI(const std::string& uuid, StripScroll scroll);
   void finishNameDialog();
+  void reportRenumbering(const std::vector<QELEdit>& before);
 
   EditorSession& session_;
   EditManager& edits_;

@@ -1,8 +1,6 @@
 #include "editor/EditFile.h"
 
 #include <algorithm>
-#include <cctype>
-#include <set>
 
 #include "catalog/JsonRecord.h"
 #include "catalog/PresetConversionManager.h"
@@ -14,19 +12,6 @@ namespace orvane {
 namespace {
 
 constexpr const char* kCategoryName = "MY EDITS";
-
-// The canonical upper-case form of a UUID written in either case, or "" when it is none.
-std::string canonicalUuid(const std::string& text) {
-  static constexpr std::size_t kDashes[] = {8, 13, 18, 23};
-  if (text.size() != 36) return {};
-  std::string out = text;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const bool dash = std::find(std::begin(kDashes), std::end(kDashes), i) != std::end(kDashes);
-    if (dash ? out[i] != '-' : !std::isxdigit(static_cast<unsigned char>(out[i]))) return {};
-    out[i] = char(std::toupper(static_cast<unsigned char>(out[i])));
-  }
-  return out;
-}
 
 // The same name and the same look; the look's own identifier is not part of it.
 bool sameEdit(const QELEdit& a, const QELEdit& b) {
@@ -84,22 +69,16 @@ std::optional<std::vector<QELEdit>> readEditFile(const std::filesystem::path& fi
 
 EditImport prepareEditImport(const std::vector<QELEdit>& fromFile, const std::vector<QELEdit>& list) {
   EditImport result;
-  std::set<std::string> taken;
-  for (const QELEdit& edit : list) taken.insert(edit.uuid);
   for (QELEdit edit : fromFile) {
     edit.editName = repairedEditName(edit.editName);
     edit.isPlusButton = false;
     edit.editVersion = "2";
-    std::string uuid = canonicalUuid(edit.uuid);
-    const auto isCopy = [&](const QELEdit& e) { return !e.isPlusButton && e.uuid == uuid && sameEdit(e, edit); };
-    if (!uuid.empty() && (std::any_of(list.begin(), list.end(), isCopy) ||
-                          std::any_of(result.added.begin(), result.added.end(), isCopy))) {
+    const auto isCopy = [&](const QELEdit& e) { return !e.isPlusButton && sameEdit(e, edit); };
+    if (std::any_of(list.begin(), list.end(), isCopy) || std::any_of(result.added.begin(), result.added.end(), isCopy)) {
       ++result.alreadyThere;
       continue;
     }
-    if (uuid.empty() || taken.count(uuid)) uuid = foundation::makeUuid();
-    edit.uuid = uuid;
-    taken.insert(uuid);
+    edit.uuid = foundation::makeUuid();
     result.added.push_back(std::move(edit));
   }
   return result;

@@ -26,10 +26,10 @@ std::string writeEditFile(const std::filesystem::path& file, const std::optional
 // with `error`, when the file cannot be read, is not an edit document or holds no edits.
 std::optional<std::vector<QELEdit>> readEditFile(const std::filesystem::path& file, std::string* error);
 
-// How a file's edits join `list`: names repaired to the name rules; an edit already in
-// the list (same identifier, same name and look) left out; an edit whose identifier is
-// malformed, taken by a different edit or repeated in the file given a fresh one, so that
-// nothing in the list is replaced.
+// How a file's edits join `list`: names repaired to the name rules; an edit the list
+// already holds (the same name and look) left out, as is a repeat within the file; every
+// other edit joins as a new edit with an identifier of its own, so that nothing in the
+// list (or deleted from it, on this computer or on the server) is taken for it.
 struct EditImport {
   std::vector<QELEdit> added;
   std::size_t alreadyThere = 0;

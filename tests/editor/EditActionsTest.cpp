@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <mutex>
 
 #include "catalog/CatalogLookups.h"
@@ -412,8 +413,17 @@ TEST_F(EditActionsTest, DeletingFollowsWhatTheStripHighlights) {
       EXPECT_FALSE(e.actions->isPreviewing());
       EXPECT_FALSE(e.view.controls);
     }
-    EXPECT_EQ(caseSync.reports.back().action, kEditDeleted);
-    EXPECT_EQ(caseSync.reports.back().edits.at(0).uuid, deleted.uuid);
+    // The deletion is reported, and with an edit after it the new numbers too.
+    const bool renumbers = std::string(c.deleted) != "C";
+    ASSERT_GE(caseSync.reports.size(), 2u);
+    const auto& deletion = caseSync.reports[caseSync.reports.size() - (renumbers ? 2 : 1)];
+    EXPECT_EQ(deletion.action, kEditDeleted);
+    EXPECT_EQ(deletion.edits.at(0).uuid, deleted.uuid);
+    if (renumbers) {
+      EXPECT_EQ(caseSync.reports.back().action, kEditsReordered);
+      ASSERT_EQ(caseSync.reports.back().edits.size(), 2u);
+      EXPECT_EQ(caseSync.reports.back().edits[1].editOrder, 2);
+    }
     EXPECT_FALSE(e.state.editBeingDeleted);
   }
 }
@@ -477,7 +487,8 @@ TEST_F(EditActionsTest, EditFilesCarryTheChosenEditsAndAnythingElseIsRefusedWith
   EXPECT_EQ(result.error, "");
   EXPECT_EQ(result.added, 2u);
   ASSERT_EQ(second.actions->savedEdits().size(), 2u);
-  EXPECT_EQ(second.actions->savedEdits()[1].uuid, editor.entry("C").uuid);
+  EXPECT_EQ(second.actions->savedEdits()[1].editName, "C");
+  EXPECT_NE(second.actions->savedEdits()[1].uuid, editor.entry("C").uuid);  // a new edit of its own
   EXPECT_EQ(second.actions->savedEdits()[1].editOrder, 2);
   EXPECT_EQ(second.actions->savedEdits()[1].qelPreset.fade, editor.entry("C").qelPreset.fade);
   ASSERT_EQ(otherSync.reports.size(), 2u);
@@ -517,7 +528,7 @@ TEST_F(EditActionsTest, EditFilesCarryTheChosenEditsAndAnythingElseIsRefusedWith
   EXPECT_EQ(sync.reports.size(), 3u);
 }
 
-TEST(EditImport, IdentifiersAndNamesAreMadeSafeAndNothingInTheListIsReplaced) {
+TEST(EditImport, EveryImportedEditIsNewAndNamedByTheRules) {
   const auto edit = [](std::string uuid, std::string name, float fade) {
     QELEdit e;
     e.uuid = std::move(uuid);
@@ -527,34 +538,29 @@ TEST(EditImport, IdentifiersAndNamesAreMadeSafeAndNothingInTheListIsReplaced) {
     e.editVersion = "1";
     return e;
   };
-  const std::string a = "6F1C2B7E-3D4A-4E8B-9C0D-1A2B3C4D5E60", b = "6F1C2B7E-3D4A-4E8B-9C0D-1A2B3C4D5E61";
+  const std::string a = "6F1C2B7E-3D4A-4E8B-9C0D-1A2B3C4D5E60";
   QELEdit plus = edit("0B9E7A52-8C31-4F6D-A2E4-5D7C9B1E3F80", "NEW", 0);
   plus.isPlusButton = true;
   const std::vector<QELEdit> list{plus, edit(a, "Warm", 10)};
-  QELEdit sneaky = edit("", "Plus", 5);
-  sneaky.isPlusButton = true;  // handed over as the new-edit entry: not taken as one
+  QELEdit handedAsPlus = edit(a, "Plus", 5);
+  handedAsPlus.isPlusButton = true;  // a second new-edit entry is not taken as one
   const EditImport import = prepareEditImport(
-      {edit(a, "Warm", 10),                                // already there: left out
-       edit(a, "Warm", 30),                                // same identifier, another look: a copy
-       edit(b, std::string(50, 'x'), 20),                  // taken as it is, name cut
-       edit(b, "Twin", 25),                                // repeated in the file
-       edit("6f1c2b7e-3d4a-4e8b-9c0d-1a2b3c4d5e62", "Lower", 1),  // lower case: its canonical form
-       edit("../../etc/passwd", "Path", 2)},                // not a UUID
+      {edit("11111111-0000-4000-8000-000000000001", "Warm", 10),  // in the list already (another identifier)
+       edit(a, "Warm", 30),                                       // the list's identifier, another look
+       edit(a, std::string(50, 'x'), 20),                         // a name too long
+       edit("", std::string(50, 'x'), 20),                        // the same again in the file
+       edit("../../etc/passwd", "Path", 2), handedAsPlus},
       list);
-  EXPECT_EQ(import.alreadyThere, 1u);
-  ASSERT_EQ(import.added.size(), 5u);
-  EXPECT_NE(import.added[0].uuid, a);
-  EXPECT_EQ(import.added[0].uuid.size(), 36u);
-  EXPECT_EQ(import.added[1].uuid, b);
+  EXPECT_EQ(import.alreadyThere, 2u);
+  ASSERT_EQ(import.added.size(), 4u);
   EXPECT_EQ(import.added[1].editName, std::string(30, 'x'));
-  EXPECT_NE(import.added[2].uuid, b);
-  EXPECT_EQ(import.added[3].uuid, "6F1C2B7E-3D4A-4E8B-9C0D-1A2B3C4D5E62");
-  EXPECT_NE(import.added[4].uuid, "../../etc/passwd");
+  std::set<std::string> uuids{a};
   for (const QELEdit& e : import.added) {
+    EXPECT_EQ(e.uuid.size(), 36u);
+    EXPECT_TRUE(uuids.insert(e.uuid).second) << "an identifier is taken twice: " << e.uuid;
     EXPECT_FALSE(e.isPlusButton);
     EXPECT_EQ(e.editVersion, "2");
   }
-  EXPECT_TRUE(prepareEditImport({sneaky}, list).added.at(0).isPlusButton == false);
 }
 
 TEST(EditsInRawSessions, ASavedEditIsOrdinaryAndIsTriedInThePhotosOwnWhiteBalance) {

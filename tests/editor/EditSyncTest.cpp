@@ -149,13 +149,17 @@ TEST_F(EditSyncTest, TwoInstallationsOfOneUserSeeTheSameList) {
   EXPECT_EQ(second.actions->savedEdits()[1].uuid, dunes.uuid);
   EXPECT_EQ(second.actions->savedEdits()[1].qelPreset.fade, dunes.qelPreset.fade);
 
-  // A deletion on the second is gone from the first after its synchronisation.
-  second.actions->deleteEdit(second.actions->savedEdits()[2]);
+  // On the second, the first edit deleted and a new one saved: the first shows the list
+  // in the second's order after its synchronisation.
+  second.actions->deleteEdit(second.actions->savedEdits()[0]);
   second.actions->DeleteEdit();
+  second.save("Coast", 70);
   second.client->waitUntilIdle();
   EXPECT_EQ(second.client->lastResult(), EditSyncClient::LastResult::Sent) << second.client->lastDetail();
+  const List afterDeletion{{"Dune", 1}, {"Harbour", 2}, {"Coast", 3}};
+  EXPECT_EQ(second.storedList(), afterDeletion);
   first.synchronise();
-  EXPECT_EQ(first.storedList(), (List{{"Meadow", 1}, {"Dune", 2}}));
+  EXPECT_EQ(first.storedList(), afterDeletion);
   first.openEditor(picture);
-  EXPECT_EQ(first.actions->savedEdits().size(), 2u);
+  EXPECT_EQ(first.actions->savedEdits().size(), 3u);
 }

@@ -40,9 +40,12 @@ EditMenu::EditMenu(QWidget* parent, std::function<void(EditMenuItem)> chosen)
         "QPushButton:hover, QPushButton:focus { color: #FFFFFF; background: #3A3A35; }"
         "QPushButton:pressed { color: #FFFFFF; background: #4F5B6E; }");
     connect(button, &QPushButton::clicked, this, [this, item] {
-      const auto chosen = chosen_;
+      // The choice runs once the menu has gone and the focus is back in the window, so
+      // that what it opens (the name dialog) keeps the focus it takes.
+      QMetaObject::invokeMethod(parentWidget(), [chosen = chosen_, item] {
+        if (chosen) chosen(item);
+      }, Qt::QueuedConnection);
       close();
-      if (chosen) chosen(item);
     });
     rows->addWidget(button);
     items_.push_back(button);
@@ -54,10 +57,10 @@ EditMenu* EditMenu::show(QWidget* parent, const QPoint& globalPosition, std::fun
   auto* menu = new EditMenu(parent, std::move(chosen));
   // Next to the edit, above it when there is room (the strip sits low in the window),
   // and always on the screen.
-  QPoint at(globalPosition.x() - kWidth / 2, globalPosition.y() - menu->height() - 8);
+  QPoint at(globalPosition.x() - kWidth / 2, globalPosition.y() - menu->height() - 6);
   if (const QScreen* screen = QGuiApplication::screenAt(globalPosition)) {
     const QRect area = screen->availableGeometry();
-    if (at.y() < area.top()) at.setY(globalPosition.y() + 8);
+    if (at.y() < area.top()) at.setY(globalPosition.y() + 6);
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - kWidth)));
     at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - menu->height())));
   }

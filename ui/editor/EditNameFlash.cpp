@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-#include "ui/editor/EditOverlay.h"
+#include "ui/kit/AnimationTime.h"
 #include "ui/shell/Theme.h"
 
 namespace orvane::ui {
@@ -44,11 +44,13 @@ void EditNameFlash::flash(const QString& name) {
   out_->stop();
   show();
   raise();
-  if (!EditOverlay::animationsEnabled()) {
+  if (kitDuration(200) <= 0) {
     // The end of the show at once: nothing is left over the picture.
     opacity_ = 0;
     return hide();
   }
+  in_->setDuration(kitDuration(200));
+  out_->setDuration(kitDuration(1000));
   in_->start();
 }
 

@@ -7,16 +7,14 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 
+#include "ui/kit/AnimationTime.h"
+
 namespace orvane::ui {
 namespace {
 
 constexpr int kFadeMs = 200;
-bool animations = true;
 
 }  // namespace
-
-void EditOverlay::setAnimationsEnabled(bool enabled) { animations = enabled; }
-bool EditOverlay::animationsEnabled() { return animations; }
 
 EditOverlay::EditOverlay(QWidget* parent)
     : QWidget(parent), card_(new QFrame(this)), effect_(new QGraphicsOpacityEffect(this)),
@@ -54,12 +52,13 @@ void EditOverlay::close() {
 
 void EditOverlay::fade(double to) {
   animation_->stop();
-  if (!animations) {
+  const int duration = kitDuration(kFadeMs);
+  if (duration <= 0) {
     effect_->setOpacity(to);
     if (!open_) hide();
     return;
   }
-  animation_->setDuration(kFadeMs);
+  animation_->setDuration(duration);
   animation_->setStartValue(effect_->opacity());
   animation_->setEndValue(to);
   animation_->start();

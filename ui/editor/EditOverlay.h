@@ -1,7 +1,8 @@
 #pragma once
 // A panel of the edits that opens over the editor: the page behind is dimmed and takes
 // no clicks, the panel is centred in it and fades in and out in 0.2 s, Tab stays inside
-// it, and Esc asks to close it (instead of closing the editor).
+// it, and Esc asks to close it (instead of closing the editor). The fade follows the
+// kit's time scale.
 #include <QFrame>
 #include <QWidget>
 
@@ -21,10 +22,6 @@ class EditOverlay : public QWidget {
   void open(QWidget* focus);
   void close();
   bool isOpen() const { return open_; }
-
-  // Every panel's fade: 0 in tests, so that the end state comes at once.
-  static void setAnimationsEnabled(bool enabled);
-  static bool animationsEnabled();
 
  signals:
   void escapePressed();

@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QDesktopServices>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -693,13 +692,7 @@ void EditorPage::setUpMyEdits() {
 }
 
 void EditorPage::dimTabs(bool dimmed) {
-  // While an edit is tried the tabs are half transparent and take no clicks.
-  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(tabsView_->graphicsEffect());
-  if (!effect) {
-    effect = new QGraphicsOpacityEffect(tabsView_);
-    tabsView_->setGraphicsEffect(effect);
-  }
-  effect->setOpacity(dimmed ? 0.5 : 1.0);
+  // While an edit is tried the tabs take no clicks, and their disabled look dims them.
   tabsView_->setEnabled(!dimmed);
 }
 

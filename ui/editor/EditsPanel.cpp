@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
@@ -10,11 +11,13 @@
 #include <QPushButton>
 #include <QVariantAnimation>
 
-#include "ui/editor/EditButton.h"
+#include "ui/editor/EditButtonFactory.h"
 #include "ui/editor/EditMenu.h"
 #include "ui/editor/EditNameDialog.h"
 #include "ui/editor/EditOrganiser.h"
-#include "ui/editor/EditStrip.h"
+#include "ui/kit/AnimationTime.h"
+#include "ui/kit/ButtonStrip.h"
+#include "ui/kit/CategoryCarousel.h"
 #include "ui/shell/Theme.h"
 
 namespace orvane::ui {
@@ -52,11 +55,15 @@ EditsPanel::EditsPanel(EditorSession& session, EditManager& edits, EditDocumentC
   setObjectName("editsPanel");
   actions_ = std::make_unique<EditActions>(session, edits, context, *this);
 
-  title_ = new QLabel("MY EDITS", this);
-  title_->setObjectName("EditsCategoryScrollView");
-  title_->setAccessibleName("My edits");
-  title_->setAlignment(Qt::AlignCenter);
-  title_->setStyleSheet("color: #2E3542; letter-spacing: 1px;");
+  // The edits' carousel holds one title and does not turn.
+  carousel_ = new CategoryCarousel(this);
+  carousel_->setObjectName("EditsCategoryScrollView");
+  carousel_->setAccessibleName("My edits");
+  carousel_->setId("EditsCategoryScrollView");
+  carousel_->setCategoriesArray({"MY EDITS"});
+  carousel_->setScrollBehaviourTo(false);
+  carousel_->setForegroundColor(QColor("#2E3542"));
+  carousel_->setFocusPolicy(Qt::NoFocus);
   discard_ = makeControl(this, "EditCloseButton", QStringLiteral("\u2715  Discard"), "Discard the edit being tried");
   apply_ = makeControl(this, "EditConfirmButton", QStringLiteral("\u2713  Apply"), "Apply the edit being tried");
   apply_->setStyleSheet(apply_->styleSheet() + "QPushButton { color: #FFFFFF; background: #4F5B6E; border: none; }"
@@ -75,20 +82,22 @@ EditsPanel::EditsPanel(EditorSession& session, EditManager& edits, EditDocumentC
   auto* header = new QHBoxLayout;
   header->setContentsMargins(4, 0, 4, 0);
   header->addWidget(discard_);
-  header->addStretch();
-  header->addWidget(title_);
-  header->addStretch();
+  header->addWidget(carousel_, 1);
   header->addWidget(import_);
   header->addWidget(export_);
   header->addWidget(apply_);
 
-  strip_ = new EditStrip(this);
-  helper_ = new QLabel(kHint, strip_->viewport());
+  factory_ = std::make_unique<EditButtonFactory>();
+  strip_ = new ButtonStrip(this);
+  strip_->setObjectName("editsScrollView");
+  strip_->setAccessibleName("My edits: Left and Right choose an edit, Enter tries it, the menu key opens its menu");
+  strip_->installEventFilter(this);
+  helper_ = new QLabel(kHint, strip_);
   helper_->setObjectName("helperMessageView");
   helper_->setStyleSheet("color: #6B6F78;");
   helper_->setWordWrap(true);
   helper_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-  helper_->setGeometry(EditButton::kWidth + 12, 0, 360, EditButton::kHeight);
+  helper_->setGeometry(EditButtonFactory::kButtonWidth + 12, 0, 360, EditButtonFactory::kButtonHeight);
   helper_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   auto* column = new QVBoxLayout(this);
@@ -100,8 +109,8 @@ EditsPanel::EditsPanel(EditorSession& session, EditManager& edits, EditDocumentC
   nameDialog_ = new EditNameDialog(page);
   organiser_ = new EditOrganiser(page);
 
-  connect(strip_, &EditStrip::entryClicked, this, [this](const QELEdit& entry) { actions_->editClicked(entry); });
-  connect(strip_, &EditStrip::menuRequested, this, &EditsPanel::showMenu);
+  connect(strip_, &ButtonStrip::buttonClicked, this, &EditsPanel::entryTapped);
+  connect(strip_, &ButtonStrip::buttonLongPressed, this, [this](int index, const QPoint&) { showMenu(index); });
   connect(apply_, &QPushButton::clicked, this, [this] { actions_->ApplyEdit(); });
   connect(discard_, &QPushButton::clicked, this, [this] { actions_->DiscardEdit(); });
   connect(import_, &QPushButton::clicked, this, &EditsPanel::importEdits);
@@ -142,8 +151,30 @@ EditsPanel::~EditsPanel() {
 
 void EditsPanel::setLayoutKind(LayoutKind kind) {
   layout_ = kind;
-  title_->setFont(qtFont("SourceSansPro-Regular", kind == LayoutKind::Phone ? 15 : 17));
+  carousel_->setFont(qtFont("SourceSansPro-Regular", kind == LayoutKind::Phone ? 15 : 17));
   editStripRebuilt(actions_->entries(), actions_->selection(), StripScroll::KeepOffset);
+}
+
+const QELEdit& EditsPanel::entryAt(int index) const { return factory_->entries().at(std::size_t(index)); }
+
+int EditsPanel::indexOf(const std::string& uuid) const {
+  const auto& entries = factory_->entries();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].isPlusButton && entries[i].uuid == uuid) return int(i);
+  return -1;
+}
+
+void EditsPanel::entryTapped(int index) {
+  if (index < 0 || index >= int(factory_->entries().size())) return;
+  const QELEdit entry = entryAt(index);
+  if (entry.isPlusButton) return actions_->editClicked(entry);
+  // As a film is taken: the tapped edit is selected, the strip scrolls it towards the
+  // middle, and the edit is tried when the scroll ends.
+  strip_->selectOnly(index);
+  const QPointer<EditsPanel> self(this);
+  strip_->afterScrollFeed([self, entry] {
+    if (self) self->actions_->editClicked(entry);
+  });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -152,21 +183,33 @@ void EditsPanel::setLayoutKind(LayoutKind kind) {
 void EditsPanel::editStripRebuilt(const std::vector<QELEdit>& entries, const EditStripSelection& selection,
                                   StripScroll scroll) {
   // Phone strips take 12-pixel titles, tablet strips 11, as the strips' tables give them.
-  strip_->rebuild(entries, layout_ == LayoutKind::Phone ? 12 : 11, selection, scroll);
+  const double offset = strip_->contentOffset();
+  factory_->setEntries(entries);
+  factory_->setFontPixels(layout_ == LayoutKind::Phone ? 12 : 11);
+  strip_->rebuild(*factory_, int(entries.size()));
+  strip_->selectOnly(indexOf(selection.highlighted));
+  if (scroll == StripScroll::End) strip_->scrollToEnd();
+  if (scroll == StripScroll::KeepOffset) strip_->setContentOffset(offset);
+  if (const int highlighted = indexOf(selection.highlighted); highlighted >= 0) strip_->setKeyboardIndex(highlighted);
   export_->setEnabled(entries.size() > 1);
   if (organiser_->isOpen()) organiser_->follow(actions_->savedEdits());
   refreshThumbnails();
 }
 
 void EditsPanel::editSelectionChanged(const EditStripSelection& selection, bool scrollToEnd) {
-  strip_->highlight(selection, scrollToEnd);
+  const int index = indexOf(selection.highlighted);
+  strip_->selectOnly(index);
+  if (scrollToEnd && index >= 0 && strip_->maximumContentOffset() > 0)
+    strip_->animateContentOffset(strip_->maximumContentOffset(), kitDuration(ButtonStrip::kScrollFeedMs));
 }
 
 void EditsPanel::showEditConfirmationControls(bool shown) {
   if (hooks_.previewing) hooks_.previewing(shown);
   confirmationFade_->stop();
   const double to = shown ? 1 : 0;
-  if (!EditOverlay::animationsEnabled()) return setConfirmationAlpha(to);
+  const int duration = kitDuration(kConfirmationFadeMs);
+  if (duration <= 0) return setConfirmationAlpha(to);
+  confirmationFade_->setDuration(duration);
   confirmationFade_->setStartValue(applyEffect_->opacity());
   confirmationFade_->setEndValue(to);
   confirmationFade_->start();
@@ -176,11 +219,12 @@ void EditsPanel::setConfirmationAlpha(double alpha) {
   discardEffect_->setOpacity(alpha);
   applyEffect_->setOpacity(alpha);
   const bool shown = alpha > 0;
-  discard_->setVisible(shown);
-  apply_->setVisible(shown);
-  // While an edit is tried, the files wait.
-  import_->setVisible(!shown);
-  export_->setVisible(!shown);
+  // While an edit is tried, the files wait. What goes is hidden before what comes is
+  // shown, so that the header never asks for the room of both.
+  QWidget* files[] = {import_, export_};
+  QWidget* controls[] = {discard_, apply_};
+  for (QWidget* w : shown ? files : controls) w->hide();
+  for (QWidget* w : shown ? controls : files) w->show();
   if (hooks_.confirmationAlpha) hooks_.confirmationAlpha(alpha);
 }
 
@@ -211,7 +255,7 @@ void EditsPanel::openOrganiser(const std::vector<QELEdit>& edits) { organiser_->
 
 void EditsPanel::closeOrganiser() {
   organiser_->close();
-  if (!strip_->buttons().empty()) strip_->setFocus();
+  strip_->setFocus();
 }
 
 void EditsPanel::lookChanged() {
@@ -221,12 +265,24 @@ void EditsPanel::lookChanged() {
 // ---------------------------------------------------------------------------------------
 // The menu and the files.
 
-void EditsPanel::showMenu(const QELEdit& entry, const QPoint& globalPosition) {
-  if (entry.isPlusButton) return;
+void EditsPanel::showMenu(int index) {
+  // The new-edit entry has no menu.
+  if (index < 0 || index >= int(factory_->entries().size()) || entryAt(index).isPlusButton) return;
+  const QELEdit entry = entryAt(index);
   if (menu_) menu_->close();
-  menu_ = EditMenu::show(this, globalPosition, [this, entry](EditMenuItem item) {
+  // Next to the button, above its middle, however it was asked for.
+  const StripButton* button = strip_->button(index);
+  menu_ = EditMenu::show(this, button->mapToGlobal(QPoint(button->width() / 2, 0)), [this, entry](EditMenuItem item) {
     actions_->menuItemChosen(item, entry);
   });
+}
+
+void EditsPanel::setFileHooks(std::function<QString(const QString&)> chooseExportFile,
+                              std::function<QString()> chooseImportFile,
+                              std::function<void(const QString&, const QString&)> inform) {
+  hooks_.chooseExportFile = std::move(chooseExportFile);
+  hooks_.chooseImportFile = std::move(chooseImportFile);
+  hooks_.inform = std::move(inform);
 }
 
 void EditsPanel::exportEdits(const std::vector<std::string>& uuids) {
@@ -286,7 +342,7 @@ void EditsPanel::refreshThumbnails() {
   if (!renderer_) {
     const qreal ratio = devicePixelRatioF();
     // Long enough that the square the button shows is filled at the screen's pixels.
-    const int longSide = int(EditButton::kThumbnailSide * ratio * 1.5 + 0.5);
+    const int longSide = int(EditButtonFactory::kThumbnailSide * ratio * 1.5 + 0.5);
     renderer_ = std::make_unique<EditThumbnailRenderer>(
         session_.tools(), session_.films(), longSide,
         [this, ratio](const std::string& uuid, const std::string& tag, img::Bitmap bitmap) {
@@ -303,16 +359,13 @@ void EditsPanel::refreshThumbnails() {
     waiting_.clear();
     renderer_->setPicture(picture.make);
   }
-  for (EditButton* button : strip_->buttons()) {
-    if (button->isPlusButton()) continue;
-    const QELEdit& edit = button->entry();
+  for (const QELEdit& edit : factory_->entries()) {
+    if (edit.isPlusButton) continue;
     const std::string key = EditThumbnailRenderer::lookKey(edit.qelPreset);
     const auto kept = thumbnails_.find(edit.uuid);
-    if (kept != thumbnails_.end() && kept->second.first == key) {
-      button->setThumbnail(kept->second.second);
-      continue;
-    }
-    if (kept != thumbnails_.end()) button->setThumbnail(kept->second.second);  // the old look until the new one
+    // The old look stays shown until the new one arrives.
+    if (kept != thumbnails_.end()) factory_->showThumbnail(*strip_, edit.uuid, kept->second.second);
+    if (kept != thumbnails_.end() && kept->second.first == key) continue;
     // The tag names the look and the picture, so that a late thumbnail of another is let go.
     const std::string tag = key + "@" + std::to_string(pictureSerial_);
     const auto asked = waiting_.find(edit.uuid);
@@ -327,10 +380,19 @@ void EditsPanel::thumbnailArrived(const std::string& uuid, const std::string& ta
   if (asked == waiting_.end() || asked->second != tag) return;
   waiting_.erase(asked);
   const std::string key = tag.substr(0, tag.rfind('@'));
-  const QPixmap pixmap = QPixmap::fromImage(image);
-  thumbnails_[uuid] = {key, pixmap};
-  for (EditButton* button : strip_->buttons())
-    if (!button->isPlusButton() && button->entry().uuid == uuid) button->setThumbnail(pixmap);
+  thumbnails_[uuid] = {key, image};
+  factory_->showThumbnail(*strip_, uuid, image);
+}
+
+bool EditsPanel::eventFilter(QObject* watched, QEvent* event) {
+  // The menu key (or Shift+F10) on the strip opens the menu of the entry under its cursor.
+  if (watched == strip_ && event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse) {
+    const int index = strip_->keyboardIndex();
+    showMenu(index);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace orvane::ui

@@ -4,7 +4,7 @@
 // menu, the name dialog and the organiser, and taking edits to and from files. It shows
 // what the edit actions tell it and forwards every input to them; the screen around it
 // answers the alerts, renders, and dims its tabs while an edit is tried.
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -24,9 +24,11 @@ class QGraphicsOpacityEffect;
 
 namespace orvane::ui {
 
+class ButtonStrip;
+class CategoryCarousel;
+class EditButtonFactory;
 class EditNameDialog;
 class EditOrganiser;
-class EditStrip;
 
 // The picture the thumbnails show: `identity` changes when the picture does; `make` runs
 // on the thumbnails' own thread.
@@ -63,7 +65,10 @@ class EditsPanel : public QWidget, public EditActions::View {
   EditActions& actions() { return *actions_; }
   void setLayoutKind(LayoutKind kind);
 
-  EditStrip* strip() const { return strip_; }
+  ButtonStrip* strip() const { return strip_; }
+  CategoryCarousel* carousel() const { return carousel_; }
+  // The entry shown by button `index` of the strip.
+  const QELEdit& entryAt(int index) const;
   EditNameDialog* nameDialog() const { return nameDialog_; }
   EditOrganiser* organiser() const { return organiser_; }
   QPushButton* applyButton() const { return apply_; }
@@ -75,6 +80,11 @@ class EditsPanel : public QWidget, public EditActions::View {
   // Thumbnails asked for and not yet shown (tests, screenshots).
   int thumbnailsWaiting() const { return int(waiting_.size()); }
 
+  // The file dialogs and the report of a file's result, in place of the desktop's
+  // (tests).
+  void setFileHooks(std::function<QString(const QString& suggestedName)> chooseExportFile,
+                    std::function<QString()> chooseImportFile,
+                    std::function<void(const QString& title, const QString& text)> inform);
   // Import and export through the file dialogs.
   void importEdits();
   void exportEdits(const std::vector<std::string>& uuids);
@@ -96,9 +106,12 @@ class EditsPanel : public QWidget, public EditActions::View {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void showMenu(const QELEdit& entry, const QPoint& globalPosition);
+  void entryTapped(int index);
+  void showMenu(int index);
+  int indexOf(const std::string& uuid) const;
   void setConfirmationAlpha(double alpha);
   void refreshThumbnails();
   void thumbnailArrived(const std::string& uuid, const std::string& tag, const QImage& image);
@@ -109,8 +122,9 @@ class EditsPanel : public QWidget, public EditActions::View {
   LayoutKind layout_ = LayoutKind::Phone;
   std::unique_ptr<EditActions> actions_;
 
-  QLabel* title_;
-  EditStrip* strip_;
+  CategoryCarousel* carousel_;
+  ButtonStrip* strip_;
+  std::unique_ptr<EditButtonFactory> factory_;
   QLabel* helper_;
   QWidget* confirmation_;
   QPushButton* discard_;
@@ -125,7 +139,7 @@ class EditsPanel : public QWidget, public EditActions::View {
   QPointer<EditMenu> menu_;
 
   // Thumbnails: the latest of each edit by its look, and the ones being made.
-  std::map<std::string, std::pair<std::string, QPixmap>> thumbnails_;
+  std::map<std::string, std::pair<std::string, QImage>> thumbnails_;
   std::map<std::string, std::string> waiting_;
   const void* pictureIdentity_ = nullptr;
   std::uint64_t pictureSerial_ = 0;
