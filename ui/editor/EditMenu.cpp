@@ -3,10 +3,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "ui/kit/AnimationTime.h"
 #include "ui/shell/Theme.h"
 
 namespace orvane::ui {
@@ -65,6 +67,14 @@ EditMenu* EditMenu::show(QWidget* parent, const QPoint& globalPosition, std::fun
     at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - menu->height())));
   }
   menu->move(at);
+  // It appears in 0.1 s.
+  if (const int duration = kitDuration(100); duration > 0) {
+    menu->setWindowOpacity(0);
+    auto* appear = new QPropertyAnimation(menu, "windowOpacity", menu);
+    appear->setDuration(duration);
+    appear->setEndValue(1.0);
+    appear->start(QAbstractAnimation::DeleteWhenStopped);
+  }
   menu->QFrame::show();
   menu->items_.front()->setFocus();
   return menu;
