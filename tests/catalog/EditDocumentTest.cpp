@@ -5,6 +5,7 @@
 #include "catalog/UserDefaultsManager.h"
 #include "platform/foundation/Uuid.h"
 #include "tests/catalog/CatalogFixtures.h"
+#include "tests/catalog/RecordingSync.h"
 #include "tests/support/TempDir.h"
 
 using namespace orvane;
@@ -13,17 +14,7 @@ using testing_support::writeText;
 
 namespace {
 
-class RecordingSync : public EditSyncReporter {
- public:
-  struct Report {
-    EditSyncAction action;
-    std::vector<QELEdit> edits;
-  };
-  std::vector<Report> reports;
-  void SubmitEditSyncUnit(EditSyncAction action, const std::vector<QELEdit>& edits) override {
-    reports.push_back({action, edits});
-  }
-};
+using catalog_fixtures::RecordingSync;
 
 class EditDocumentTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <set>
 #include <mutex>
 
+#include "catalog/CatalogDocuments.h"
 #include "catalog/CatalogLookups.h"
 #include "catalog/PresetConversionManager.h"
 #include "catalog/UserDefaultsManager.h"
@@ -18,6 +19,9 @@
 #include "pipeline/FilmLookup.h"
 #include "platform/foundation/DurableFile.h"
 #include "platform/image/io/ImageWriter.h"
+#include "platform/media/Asset.h"
+#include "platform/media/FrameGrabber.h"
+#include "tests/catalog/RecordingSync.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestMedia.h"
 
@@ -26,17 +30,7 @@ using namespace orvane;
 
 namespace {
 
-class RecordingSync : public EditSyncReporter {
- public:
-  struct Report {
-    EditSyncAction action;
-    std::vector<QELEdit> edits;
-  };
-  std::vector<Report> reports;
-  void SubmitEditSyncUnit(EditSyncAction action, const std::vector<QELEdit>& edits) override {
-    reports.push_back({action, edits});
-  }
-};
+using catalog_fixtures::RecordingSync;
 
 struct RecordingView : EditActions::View {
   std::vector<QELEdit> entries;
@@ -637,4 +631,34 @@ TEST_F(EditActionsTest, ThumbnailsShowEachLookWithoutTouchingTheEditor) {
   // The editor's own state is untouched.
   EXPECT_EQ(*editor.state.currentLookupName, editorFilm);
   EXPECT_EQ(editor.tool("FADE").currentValue, editorFade);
+}
+
+TEST(EditThumbnails, AMoviesFirstFrameTakesTheLookToo) {
+  const auto movie = testing_support::testMedia("VID_20191220_170832.mp4");
+  if (!movie) GTEST_SKIP() << testing_support::missingTestMedia("VID_20191220_170832.mp4");
+  if (bundleImageNamed("lookup.png").empty()) GTEST_SKIP() << "no generated films in this build";
+  std::optional<QELToolContainer> tools;
+  std::optional<QELFilmCategoryContainer> films;
+  ASSERT_EQ(deserialiseTools(tools, true, false), DocumentLoad::Replaced);
+  ASSERT_EQ(deserialiseFilmContainer(films), DocumentLoad::Replaced);
+  QELEdit edit;
+  edit.uuid = "movie";
+  edit.qelPreset = makeEmptyPreset(false);
+  edit.qelPreset.fade = 60, edit.qelPreset.isFadeNonDefault = true;
+  std::optional<img::Bitmap> thumbnail;
+  EditThumbnailRenderer renderer(*tools, *films, 64, [&](const std::string&, const std::string&, img::Bitmap b) {
+    thumbnail = std::move(b);
+  });
+  // As the editor hands a movie's picture over: its first frame, decoded on the
+  // thumbnails' thread (pixel buffers come blue first).
+  renderer.setPicture([file = *movie] {
+    const auto asset = media::Asset::open(file);
+    const auto frame = asset ? media::copyFrameAtTime(*asset, 0) : std::nullopt;
+    return frame ? *frame : img::Bitmap();
+  });
+  renderer.render(edit);
+  renderer.waitUntilIdle();
+  ASSERT_TRUE(thumbnail);
+  EXPECT_EQ(std::max(thumbnail->width(), thumbnail->height()), 64);
+  EXPECT_EQ(thumbnail->format(), img::PixelFormat::RGBA8);
 }

@@ -37,20 +37,10 @@
 namespace fs = std::filesystem;
 using namespace orvane;
 using namespace orvane::ui;
+using ui_test::alertSaying;
+using ui_test::click;
 
 namespace {
-
-QMessageBox* alertSaying(QWidget* page, const QString& text) {
-  for (auto* box : page->findChildren<QMessageBox*>())
-    if (box->isVisible() && (box->text() == text || box->windowTitle() == text)) return box;
-  return nullptr;
-}
-
-void click(QMessageBox* box, const QString& button) {
-  for (QAbstractButton* b : box->buttons())
-    if (b->text() == button) return QTest::mouseClick(b, Qt::LeftButton);
-  QFAIL(qPrintable("no button " + button));
-}
 
 double meanDifference(const img::Bitmap& a, const img::Bitmap& b) {
   if (a.empty() || a.width() != b.width() || a.height() != b.height()) return 255;

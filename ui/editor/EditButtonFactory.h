@@ -26,7 +26,6 @@ class EditButtonFactory : public StripButtonFactory {
   void setFontPixels(int pixels);
   // The pictures by edit uuid, for the buttons made from now on.
   void setThumbnail(const std::string& uuid, const QImage& thumbnail) { thumbnails_[uuid] = thumbnail; }
-  void forgetThumbnails() { thumbnails_.clear(); }
   // Puts a newly arrived picture on the strip's button of that edit, if there is one.
   void showThumbnail(ButtonStrip& strip, const std::string& uuid, const QImage& thumbnail);
 

@@ -5,11 +5,13 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVariantAnimation>
+#include <cstring>
 
 #include "ui/editor/EditButtonFactory.h"
 #include "ui/editor/EditMenu.h"
