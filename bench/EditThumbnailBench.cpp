@@ -92,9 +92,11 @@ static void BM_EditThumbnail(benchmark::State& run) {
   renderer.render(edit);
   renderer.waitUntilIdle();
   for (auto _ : run) {
-    renderer.render(edit);
     std::unique_lock lock(mutex);
-    const int wanted = made + 1;
+    const int wanted = made + 1;  // counted before asking, so that a quick answer is not missed
+    lock.unlock();
+    renderer.render(edit);
+    lock.lock();
     arrived.wait(lock, [&] { return made >= wanted; });
   }
 }
