@@ -132,6 +132,21 @@ bool ReorderEdits(QELEditCategoryContainer& document, const std::vector<std::str
   return true;
 }
 
+bool AppendEdits(QELEditCategoryContainer& document, const std::vector<QELEdit>& added,
+                 const EditDocumentContext& context) {
+  std::vector<QELEdit>* edits = userEdits(document);
+  if (!edits || added.empty()) return false;
+  for (QELEdit edit : added) {
+    edit.isPlusButton = false;
+    edit.editOrder = static_cast<std::int64_t>(edits->size());
+    edits->push_back(std::move(edit));
+  }
+  save(document, context);
+  for (auto it = edits->end() - static_cast<std::ptrdiff_t>(added.size()); it != edits->end(); ++it)
+    context.sync.SubmitEditSyncUnit(kEditCreated, {*it});
+  return true;
+}
+
 bool MergeEditFeed(const QELEditsWrapper& feed, prefs::PreferencesStore& store, const foundation::Bundle& bundle) {
   if (feed.qelEdits.empty()) return false;
   std::optional<QELEditCategoryContainer> document = shippedEdits(bundle);

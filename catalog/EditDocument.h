@@ -49,6 +49,11 @@ bool DeleteEdit(QELEditCategoryContainer& document, const std::string& uuid, con
 // unknown identifiers are ignored, so a stale order from the screen never loses an edit.
 bool ReorderEdits(QELEditCategoryContainer& document, const std::vector<std::string>& uuidsInNewOrder,
                   const EditDocumentContext& context);
+// Complete edits from elsewhere (an edit file), each with an identifier the list does not
+// hold yet, appended in their order and numbered after the others: the document is
+// written once and every edit is reported as created.
+bool AppendEdits(QELEditCategoryContainer& document, const std::vector<QELEdit>& added,
+                 const EditDocumentContext& context);
 
 // A non-empty feed from the server is the user's complete list: it replaces the stored
 // document, appended to a fresh copy of the shipped one. Returns whether it was stored.

@@ -13,6 +13,9 @@ const EditorAlert kUseLastEdits{"Use last edits?", "", "Discard", "Use"};
 const EditorAlert kDiscardEdits{"Discard edits?",
                                 "Your edits will be discarded if you leave this section without applying them",
                                 "Cancel", "Discard"};
+const EditorAlert kDeleteEdit{"Delete edit?", "Your edit will be deleted", "Cancel", "Delete"};
+const EditorAlert kUpdateEdit{"Update with current settings?", "Existing edit will be replaced", "Cancel", "Update"};
+const EditorAlert kEmptyEdit{"", "You cannot save empty edit. Make some changes first", "OK", ""};
 }  // namespace EditorAlerts
 
 AlertAction answerAlert(int& mode, int index) {
@@ -54,6 +57,8 @@ const EditorAlert* alertForMode(int mode) {
     case 4: return &EditorAlerts::kLibraryOffline;
     case 5: return &EditorAlerts::kUseLastEdits;
     case 6: return &EditorAlerts::kDiscardEdits;
+    case 7: return &EditorAlerts::kDeleteEdit;
+    case 8: return &EditorAlerts::kUpdateEdit;
     default: return nullptr;
   }
 }

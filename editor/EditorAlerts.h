@@ -18,6 +18,9 @@ extern const EditorAlert kFeedback;        // mode 2
 extern const EditorAlert kLibraryOffline;  // mode 4
 extern const EditorAlert kUseLastEdits;    // mode 5
 extern const EditorAlert kDiscardEdits;    // mode 6
+extern const EditorAlert kDeleteEdit;      // mode 7
+extern const EditorAlert kUpdateEdit;      // mode 8
+extern const EditorAlert kEmptyEdit;       // no mode: saving an all-default look
 inline constexpr const char* kFeedbackMailSubject = "Your app could be better";
 }  // namespace EditorAlerts
 

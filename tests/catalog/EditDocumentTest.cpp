@@ -5,6 +5,7 @@
 #include "catalog/UserDefaultsManager.h"
 #include "platform/foundation/Uuid.h"
 #include "tests/catalog/CatalogFixtures.h"
+#include "tests/catalog/RecordingSync.h"
 #include "tests/support/TempDir.h"
 
 using namespace orvane;
@@ -13,17 +14,7 @@ using testing_support::writeText;
 
 namespace {
 
-class RecordingSync : public EditSyncReporter {
- public:
-  struct Report {
-    EditSyncAction action;
-    std::vector<QELEdit> edits;
-  };
-  std::vector<Report> reports;
-  void SubmitEditSyncUnit(EditSyncAction action, const std::vector<QELEdit>& edits) override {
-    reports.push_back({action, edits});
-  }
-};
+using catalog_fixtures::RecordingSync;
 
 class EditDocumentTest : public ::testing::Test {
  protected:
@@ -122,6 +113,22 @@ TEST_F(EditDocumentTest, ReorderPutsTheNewEditEntryFirstAndNeverDropsAnEdit) {
   // A stale order from the screen: one edit left out, one unknown.
   ASSERT_TRUE(ReorderEdits(document, {b.uuid, "GONE"}, context));
   EXPECT_EQ(namesAndOrders(document), (Orders{{"B", 1}, {"C", 2}, {"A", 3}}));
+}
+
+TEST_F(EditDocumentTest, AppendedEditsAreNumberedAfterTheOthersWrittenOnceAndEachReported) {
+  add("A");
+  QELEdit b, c;
+  b.uuid = foundation::makeUuid(), b.editName = "B", b.qelPreset = makeEmptyPreset(false), b.editOrder = 9;
+  c = b;
+  c.uuid = foundation::makeUuid(), c.editName = "C", c.isPlusButton = true;  // never a second new-edit entry
+  ASSERT_TRUE(AppendEdits(document, {b, c}, context));
+  using Orders = std::vector<std::pair<std::string, std::int64_t>>;
+  EXPECT_EQ(namesAndOrders(stored()), (Orders{{"A", 1}, {"B", 2}, {"C", 3}}));
+  EXPECT_FALSE(edits().back().isPlusButton);
+  ASSERT_EQ(sync.reports.size(), 3u);
+  EXPECT_EQ(sync.reports[1].action, kEditCreated);
+  EXPECT_EQ(sync.reports[2].edits.at(0).uuid, c.uuid);
+  EXPECT_FALSE(AppendEdits(document, {}, context));
 }
 
 TEST_F(EditDocumentTest, ADocumentWithoutCategoriesIsLeftAlone) {

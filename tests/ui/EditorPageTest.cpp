@@ -34,23 +34,8 @@ namespace fs = std::filesystem;
 using namespace orvane;
 using ui_test::testMedia;
 using namespace orvane::ui;
-
-namespace {
-
-// The alert on screen with this title or message, and its button with this text.
-QMessageBox* alertSaying(QWidget* page, const QString& text) {
-  for (auto* box : page->findChildren<QMessageBox*>())
-    if (box->isVisible() && (box->text() == text || box->windowTitle() == text)) return box;
-  return nullptr;
-}
-
-void click(QMessageBox* box, const QString& button) {
-  for (QAbstractButton* b : box->buttons())
-    if (b->text() == button) return QTest::mouseClick(b, Qt::LeftButton);
-  QFAIL(qPrintable("no button " + button));
-}
-
-}  // namespace
+using ui_test::alertSaying;
+using ui_test::click;
 
 class EditorPageTest : public QObject {
   Q_OBJECT

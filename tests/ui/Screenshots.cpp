@@ -1,7 +1,8 @@
 // Writes the screenshots of the screens that the README shows: the home screen in both
 // layouts with the gate closed and open, the sign-in dialog, settings, about and the
 // what's-new banner, the picker's album grid and an album's grid, and the editor with a
-// photo, a RAW photo and a video, each in both layouts. Runs on the
+// photo, a RAW photo and a video, each in both layouts, and its "MY EDITS" panel (the
+// strip, an edit being tried, the menu, the organiser, the name dialog). Runs on the
 // offscreen platform in a private home, so the user's settings never show.
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsWiring.h"
 #include "ui/settings/WhatsNewBanner.h"
+#include "tests/ui/EditScreenshots.h"
 #include "tests/ui/PickerScreenshots.h"
 
 using namespace orvane;
@@ -169,6 +171,7 @@ int main(int argc, char** argv) {
       page.navigateToStartScreen(false);
     }
   }
+  failures += saveEditScreenshots(root, media, save);
   dispatch::setMainQueue(nullptr);
   return failures == 0 ? 0 : 1;
 }

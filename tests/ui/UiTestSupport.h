@@ -1,7 +1,9 @@
 #pragma once
-// What the screen tests share: a private home for each test program, and the real test
-// media with the rule that under CI a missing file fails instead of skipping.
+// What the screen tests share: a private home for each test program, the real test media
+// with the rule that under CI a missing file fails instead of skipping, and the alerts of
+// a screen found and answered.
 #include <QByteArray>
+#include <QMessageBox>
 #include <QTest>
 #include <filesystem>
 #include <string>
@@ -26,6 +28,19 @@ inline std::filesystem::path testMedia(const char* name) {
   const QByteArray dir = qgetenv("ORVANE_TEST_MEDIA");
   const std::filesystem::path file = dir.isEmpty() ? std::filesystem::path() : std::filesystem::path(dir.toStdString()) / name;
   return std::filesystem::is_regular_file(file) ? file : std::filesystem::path();
+}
+
+// The alert on screen with this title or message, and its button with this text.
+inline QMessageBox* alertSaying(QWidget* page, const QString& text) {
+  for (auto* box : page->findChildren<QMessageBox*>())
+    if (box->isVisible() && (box->text() == text || box->windowTitle() == text)) return box;
+  return nullptr;
+}
+
+inline void click(QMessageBox* box, const QString& button) {
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == button) return QTest::mouseClick(b, Qt::LeftButton);
+  QFAIL(qPrintable("no button " + button));
 }
 
 }  // namespace ui_test

@@ -27,7 +27,11 @@
 #include "platform/diag/Log.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/Config.h"
+#include "platform/image/io/ImageFile.h"
+#include "platform/media/FrameGrabber.h"
 #include "platform/net/ReachabilityManager.h"
+#include "ui/editor/EditNameFlash.h"
+#include "ui/editor/EditsPanel.h"
 #include "ui/editor/RenderView.h"
 #include "ui/editor/SaveChoreography.h"
 #include "ui/kit/PressableButton.h"
@@ -121,6 +125,7 @@ EditorPage::EditorPage(EditorServices services, std::optional<photos::Asset> pic
   });
 
   openMedium(std::move(pickerAsset));
+  setUpMyEdits();
 
   memoryTimer_ = new QTimer(this);
   memoryTimer_->setInterval(kMemoryCheckMs);
@@ -260,6 +265,7 @@ void EditorPage::applyLayout(LayoutKind kind) {
     root_->addWidget(tabsFirst ? panels_ : tabsView_);
   }
   panels_->setMinimumHeight(kind == LayoutKind::Phone ? 110 : 140);
+  if (editsPanel_) editsPanel_->setLayoutKind(kind);
 }
 
 QWidget* EditorPage::panel(EditorPanel which) const { return panels_->widget(int(which)); }
@@ -624,9 +630,74 @@ void EditorPage::showPanel(EditorPanel which) {
 }
 
 void EditorPage::DiscardEdit() {
+  if (editsPanel_) return editsPanel_->actions().DiscardEdit();
   if (auto applied = s_.editManager.discardPreviewEdit()) session_->applyLook(*applied);
   editConfirmationAlpha_ = 0;
   TriggerImageProcessing();
+}
+
+// ---------------------------------------------------------------------------------------
+// The "MY EDITS" panel.
+
+namespace {
+
+// Without a sync client the list stays on this computer, as a local identity keeps it.
+class KeptLocally final : public EditSyncReporter {
+ public:
+  void SubmitEditSyncUnit(EditSyncAction, const std::vector<QELEdit>&) override {}
+};
+
+// EXIF orientations that turn a movie's frame as its track says it is shown.
+int frameOrientation(int videoOrientation) {
+  switch (videoOrientation) {
+    case 0: return 6;
+    case 1: return 8;
+    case 2: return 3;
+    default: return 1;
+  }
+}
+
+}  // namespace
+
+void EditorPage::setUpMyEdits() {
+  if (!opened_) return;
+  if (!s_.editSync) localEdits_ = std::make_unique<KeptLocally>();
+  EditSyncReporter& sync = s_.editSync ? *s_.editSync : *localEdits_;
+  editNameLabel_ = new EditNameFlash(viewPort_);
+  const QPointer<EditorPage> self(this);
+  EditsPanelHooks hooks;
+  hooks.askAboutEdit = [this](int mode) { showAlertForMode(mode); };
+  hooks.showMessage = [this](const EditorAlert& alert) { showAlert(alert.title, alert.message, alert.cancel); };
+  hooks.render = [this] { TriggerImageProcessing(); };
+  hooks.confirmationAlpha = [this](double alpha) { setEditConfirmationAlpha(alpha); };
+  hooks.previewing = [this](bool previewing) { dimTabs(previewing); };
+  hooks.flashName = [this](const QString& name) { editNameLabel_->flash(name); };
+  hooks.thumbnailPicture = [this]() -> ThumbnailPicture {
+    PipelineStateManager& state = s_.pipelineState;
+    if (state.isVideo) {
+      if (!state.avAsset) return {};
+      return {state.avAsset.get(), [movie = state.avAsset, orientation = frameOrientation(state.videoOrientation)] {
+                const auto frame = media::copyFrameAtTime(*movie, 0);
+                return frame ? img::orientedUpright(*frame, orientation) : img::Bitmap();
+              }};
+    }
+    const img::Bitmap picture = state.unprocessedImage;
+    if (picture.empty()) return {};
+    return {picture.data(), [picture] { return picture; }};
+  };
+  editsPanel_ = new EditsPanel(*session_, s_.editManager, EditDocumentContext{s_.store, sync}, this, std::move(hooks),
+                               panel(EditorPanel::MyEdits));
+  panel(EditorPanel::MyEdits)->layout()->addWidget(editsPanel_);
+  editsPanel_->setLayoutKind(layout_);
+}
+
+void EditorPage::dimTabs(bool dimmed) {
+  // While an edit is tried the tabs take no clicks, and their disabled look dims them.
+  tabsView_->setEnabled(!dimmed);
+}
+
+void EditorPage::DiscardEditNoProcessing() {
+  if (editsPanel_) editsPanel_->actions().DiscardEditNoProcessing();
 }
 
 void EditorPage::navigateToStartScreen(bool clearHandOff) {
@@ -709,10 +780,13 @@ void EditorPage::alertViewClickedButtonAtIndex(int index) {
       return;
     case AlertAction::KeepEditBeingDeleted: state.editBeingDeleted.reset(); return;
     case AlertAction::KeepEditBeingUpdated: state.editBeingUpdated.reset(); return;
-    // Deleting and updating a saved edit belong to the edit strip, which asks with its
-    // own alerts (modes 7 and 8) and acts on the answer it is given back here.
+    // The edit strip asked (modes 7 and 8) about the edit it keeps in the state.
     case AlertAction::DeleteEdit:
-    case AlertAction::UpdateEdit: return;
+      if (editsPanel_) editsPanel_->actions().DeleteEdit();
+      return;
+    case AlertAction::UpdateEdit:
+      if (editsPanel_) editsPanel_->actions().UpdateEdit();
+      return;
   }
 }
 

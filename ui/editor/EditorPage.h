@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "catalog/EditDocument.h"
 #include "catalog/EditManager.h"
 #include "catalog/PresetManager.h"
 #include "editor/EditorPanels.h"
@@ -41,6 +42,8 @@ class QBoxLayout;
 
 namespace orvane::ui {
 
+class EditNameFlash;
+class EditsPanel;
 class PressableButton;
 class RenderView;
 class SaveChoreography;
@@ -57,6 +60,9 @@ struct EditorServices {
   std::function<void(const std::string& url)> openUrl;
   // The reachability check the library alert depends on.
   std::function<bool()> networkWorking;
+  // Where every change of the edit list is reported for synchronisation; without one the
+  // list is kept on this computer only.
+  EditSyncReporter* editSync = nullptr;
 };
 
 class EditorPage : public QWidget,
@@ -85,6 +91,11 @@ class EditorPage : public QWidget,
   QWidget* exportStrip() const { return exportStrip_; }
   // The saved-look controls: at alpha exactly 1 an edit is being previewed.
   void setEditConfirmationAlpha(double alpha);
+  double editConfirmationAlpha() const { return editConfirmationAlpha_; }
+  // The "MY EDITS" panel (none when nothing could be opened).
+  EditsPanel* editsPanel() const { return editsPanel_; }
+  // A film or tool changed by hand: the edit strip's selection is dropped.
+  void DiscardEditNoProcessing();
   // A crop result was just applied: the next drawn frame posts the crop notification.
   void setCropRedrawPending() { cropRedrawPending_ = true; }
   // The export session of a photo save started from this screen.
@@ -184,6 +195,8 @@ class EditorPage : public QWidget,
   void runNavigation(NavigationButton button);
   void showPanel(EditorPanel panel);
   void DiscardEdit();
+  void setUpMyEdits();
+  void dimTabs(bool dimmed);
   void setButtonsEnabled(bool enabled);
   void removeObservers();
   void checkMemory();
@@ -235,6 +248,9 @@ class EditorPage : public QWidget,
   QWidget* exportStrip_ = nullptr;
   QBoxLayout* root_ = nullptr;
   SaveChoreography* choreography_ = nullptr;
+  EditsPanel* editsPanel_ = nullptr;
+  EditNameFlash* editNameLabel_ = nullptr;
+  std::unique_ptr<EditSyncReporter> localEdits_;
   QTimer* resizeDebounce_ = nullptr;
   QTimer* memoryTimer_ = nullptr;
   QPointer<QMessageBox> alert_;

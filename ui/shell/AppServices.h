@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "catalog/EditDocument.h"
 #include "catalog/EditManager.h"
 #include "pipeline/PipelineStateManager.h"
 #include "platform/prefs/PreferencesStore.h"
@@ -32,6 +33,8 @@ struct AppServices {
   std::function<QWidget*(MainWindow&)> makePickerPage;
   // Shows the sign-in dialog over the window; true when the user signed in.
   std::function<bool(QWidget* parent)> runSignIn;
+  // Where the editor reports every change of the edit list (the sync client).
+  EditSyncReporter* editSync = nullptr;
 };
 
 }  // namespace orvane::ui

@@ -11,6 +11,7 @@ AppServices applicationServices(prefs::PreferencesStore& store, EditManager& edi
                                 const std::filesystem::path& container) {
   AppServices services{store, editManager, pipelineState, libraryRoot, container, {}, {}, nullptr, {}, {}, {}};
   services.startSync = [] { sharedEditSyncClient().SyncOfflineQueueAndUpdateEditFeedBasedOnCloud(); };
+  services.editSync = &sharedEditSyncClient();
   prefs::PreferencesStore* user = &store;
   services.fetchRecords = [user](const std::string& type)
       -> std::optional<std::vector<std::map<std::string, std::string>>> {

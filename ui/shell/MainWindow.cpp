@@ -80,7 +80,7 @@ void MainWindow::performSegue(const std::string& identifier) {
   QWidget* page = nullptr;
   if (identifier == "editorScreenSegue") {
     EditorServices editorServices{s_.store, s_.editManager, s_.pipelineState, sharedPresetManager(),
-                                   s_.libraryRoot, s_.container, {}, {}};
+                                   s_.libraryRoot, s_.container, {}, {}, s_.editSync};
     auto* editor = new EditorPage(std::move(editorServices), std::exchange(pickerAsset_, {}));
     connect(editor, &EditorPage::closeRequested, this, &MainWindow::closeEditor);
     connect(editor, &EditorPage::settingsRequested, this, [this] { performSegue("settingsScreenSegue"); });
