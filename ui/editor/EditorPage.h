@@ -31,6 +31,7 @@
 #include "platform/prefs/PreferencesStore.h"
 #include "shell/WindowLayout.h"
 #include "ui/editor/PlayerView.h"
+#include "ui/output/DesktopShare.h"
 
 class QAbstractButton;
 class QLabel;
@@ -41,6 +42,7 @@ class QBoxLayout;
 
 namespace orvane::ui {
 
+class ExportScreen;
 class PressableButton;
 class RenderView;
 class SaveChoreography;
@@ -55,8 +57,11 @@ struct EditorServices {
   std::filesystem::path container;  // the hand-off's shared container
   // The desktop's URL handler (the store page, the support mail); tests record instead.
   std::function<void(const std::string& url)> openUrl;
-  // The reachability check the library alert depends on.
+  // The reachability check the library alert and the shares depend on.
   std::function<bool()> networkWorking;
+  // The desktop's share services (the browser, the file manager, the applications that
+  // open a file); empty takes the system's. Tests record instead.
+  std::optional<DesktopCalls> desktop{};
 };
 
 class EditorPage : public QWidget,
@@ -87,6 +92,11 @@ class EditorPage : public QWidget,
   void setEditConfirmationAlpha(double alpha);
   // A crop result was just applied: the next drawn frame posts the crop notification.
   void setCropRedrawPending() { cropRedrawPending_ = true; }
+  // The export side: the strip, the destinations, the options panel and the video export.
+  ExportScreen* exportScreen() const { return exportScreen_; }
+  // Quitting: true when nothing is exporting; otherwise asks and, on yes, runs `quit`
+  // once the export has stopped.
+  bool mayQuit(std::function<void()> quit);
   // The export session of a photo save started from this screen.
   PhotoExportSession photoExportSession(std::function<void(bool, const std::string&)> saved);
 
@@ -169,6 +179,7 @@ class EditorPage : public QWidget,
   };
 
   void buildUi();
+  void buildExportScreen();
   void applyLayout(LayoutKind kind);
   void openMedium(std::optional<photos::Asset> pickerAsset);
   void captureMetadata(const photos::Asset& asset);
@@ -235,6 +246,7 @@ class EditorPage : public QWidget,
   QWidget* exportStrip_ = nullptr;
   QBoxLayout* root_ = nullptr;
   SaveChoreography* choreography_ = nullptr;
+  ExportScreen* exportScreen_ = nullptr;
   QTimer* resizeDebounce_ = nullptr;
   QTimer* memoryTimer_ = nullptr;
   QPointer<QMessageBox> alert_;
