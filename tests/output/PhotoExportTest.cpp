@@ -24,6 +24,7 @@
 #include "platform/photos/ChangeRequest.h"
 #include "platform/photos/Importer.h"
 #include "platform/raw/RawDecoder.h"
+#include "tests/output/RecordingHooks.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestMedia.h"
 
@@ -125,18 +126,7 @@ int expectedLuminanceSum(int quality) {
   return sum;
 }
 
-struct RecordingHooks final : ExportHooks {
-  std::vector<std::string> alerts;
-  std::vector<bool> ticks;
-  int previews = 0;
-  void playExportStartAnimation(std::function<void()> then) override { then(); }
-  void HideClockIndicatorAndShowSavedTick(bool afterShare) override { ticks.push_back(afterShare); }
-  void TriggerImageProcessing() override { ++previews; }
-  void showNoInternetConnectionAlert() override { alerts.push_back("no network"); }
-  void showAlert(const std::string& title, const std::string& message, const std::string& button) override {
-    alerts.push_back(title + "|" + message + "|" + button);
-  }
-};
+using orvane::output_test::RecordingHooks;
 
 template <class T>
 T waitPumping(std::future<T>& future) {
