@@ -822,6 +822,7 @@ void EditorPage::buildExportScreen() {
   const QPointer<EditorPage> self(this);
   ExportScreenServices services{s_.pipelineState, s_.store, *this};
   services.mainView = this;
+  services.stripHost = exportStrip_;
   services.library = [this] { return library_; };
   services.pickerAsset = [this] { return pickerAsset_; };
   services.filmDisplayName = [this] { return session_->chosenFilm().displayName; };
@@ -855,8 +856,11 @@ void EditorPage::buildExportScreen() {
 bool EditorPage::mayQuit(std::function<void()> quit) { return exportScreen_->mayQuit(std::move(quit)); }
 
 void EditorPage::showAlert(const std::string& title, const std::string& message, const std::string& button) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(message),
-                              QMessageBox::NoButton, this);
+  // A titled alert shows its title in the box as well ("Export failed", then the reason),
+  // as window managers may not show a dialog's title at all.
+  auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(title),
+                              QString::fromStdString(title.empty() ? message : title), QMessageBox::NoButton, this);
+  if (!title.empty()) box->setInformativeText(QString::fromStdString(message));
   box->setObjectName("editorExportAlert");
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->addButton(QString::fromStdString(button), QMessageBox::AcceptRole);

@@ -113,12 +113,24 @@ void DesktopShare::showMenu(const std::filesystem::path& file, std::function<voi
   menu->setObjectName("openInMenu");
   menu->setAccessibleName("Share the exported file");
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setStyleSheet(
+      "QMenu { background: #F4F3F3; border: 1px solid #C5C3C4; padding: 6px 0; }"
+      "QMenu::item { padding: 7px 32px 7px 14px; color: #2E3542; }"
+      "QMenu::item:selected { background: #4F5B6E; color: #FFFFFF; }"
+      "QMenu::item:disabled { color: #8A8A8A; }"
+      "QMenu::separator { height: 1px; background: #C5C3C4; margin: 5px 10px; }"
+      "QMenu::icon { padding-left: 12px; }");
   auto handedOver = std::make_shared<bool>(false);
 
   const std::string type = desktop::mimeTypeOfFile(file.string());
   const auto apps = desktop::applicationsForMimeType(type, calls_.folders ? calls_.folders() : desktop::XdgFolders{},
                                                      kOwnEntries);
-  menu->addSection("Open with");
+  // The heading of the applications (a section would lose its title under the style).
+  QAction* heading = menu->addAction("Open with");
+  heading->setEnabled(false);
+  QFont bold = heading->font();
+  bold.setBold(true);
+  heading->setFont(bold);
   if (apps.empty()) menu->addAction("No application opens this file")->setEnabled(false);
   for (const desktop::DesktopEntry& app : apps) {
     QAction* action = menu->addAction(QIcon::fromTheme(QString::fromStdString(app.icon)), QString::fromStdString(app.name));

@@ -1,5 +1,6 @@
 #include "ui/output/ExportScreen.h"
 
+#include <QBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -84,6 +85,14 @@ ExportScreen::ExportScreen(ExportScreenServices services, QObject* parent)
   if (catalogue) catalogue_ = std::move(*catalogue);
   // The remembered cinematic choice holds for this session's exports from the start.
   panel_.build();
+  if (s_.stripHost) {
+    strip_ = new QELExportOptionsScrollView(s_.stripHost);
+    auto* layout = new QVBoxLayout(s_.stripHost);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(strip_);
+    strip_->initScrollViewForCategory(catalogue_, 0);
+    strip_->setExportOptionClicked([this](const std::string& name) { exportOptionClicked(name); });
+  }
 }
 
 ExportScreen::~ExportScreen() {

@@ -23,6 +23,7 @@
 #include "platform/prefs/PreferencesStore.h"
 #include "ui/output/DesktopShare.h"
 #include "ui/output/ExportOptionsView.h"
+#include "ui/output/ExportStripView.h"
 #include "ui/output/VideoExportProgressView.h"
 
 #include <QMessageBox>
@@ -36,8 +37,10 @@ struct ExportScreenServices {
   PipelineStateManager& state;
   prefs::PreferencesStore& store;
   ExportHooks& editor;  // the editor's animations and alerts
-  // The editor's main view, which the panel and the overlay cover.
+  // The editor's main view, which the panel and the overlay cover, and the share
+  // panel's place for the export strip.
   QWidget* mainView = nullptr;
+  QWidget* stripHost = nullptr;
   // The session's library, the asset it opened and the chosen film's display name, read
   // when an export starts.
   std::function<std::shared_ptr<photos::Library>()> library{};
@@ -76,6 +79,7 @@ class ExportScreen : public QObject,
   // Runs once no export is running.
   void whenIdle(std::function<void()> idle);
 
+  QELExportOptionsScrollView* exportStrip() const { return strip_; }
   ExportOptionsPanel& optionsPanel() { return panel_; }
   ExportOptionsView* exportOptionsView() const { return optionsView_; }
   VideoExportProgressView* progressView() const { return progress_; }
@@ -120,6 +124,7 @@ class ExportScreen : public QObject,
   ExportOptionsPanel panel_;
   VideoExportFlow video_;
   std::shared_ptr<PhotoJob> photo_;
+  QELExportOptionsScrollView* strip_ = nullptr;
   QPointer<ExportOptionsView> optionsView_;
   QPointer<VideoExportProgressView> progress_;
   QPointer<QMessageBox> quitQuestion_;
