@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <regex>
 #include <set>
 
 #include "catalog/CatalogDocuments.h"
@@ -21,13 +20,14 @@
 #include "platform/desktop/OpenWith.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/Paths.h"
-#include "tests/output/RecordingHooks.h"
+#include "tests/output/ExportTestSupport.h"
 #include "tests/platform/media/Clips.h"
 #include "tests/support/TempDir.h"
 
 using namespace orvane;
 namespace fs = std::filesystem;
 using orvane::output_test::RecordingHooks;
+using orvane::output_test::temporaryFileNames;
 
 namespace {
 
@@ -279,14 +279,6 @@ struct RecordingShare final : ShareServices {
   }
 };
 
-std::vector<std::string> temporaryFiles() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(foundation::temporaryDirectory(), ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string kind(const fs::path& file) {
   const std::string name = file.filename().string();
   return name.rfind("Orvane-IMG-", 0) == 0 ? "IMG" : name.rfind("Orvane-VIDEO-", 0) == 0 ? "VIDEO" : name;
@@ -301,12 +293,7 @@ class PhotoSharesTest : public testing_support::IsolatedHome {
     IsolatedHome::SetUp();
     library = photos::Library::open(home / "library");
     ASSERT_TRUE(library);
-    img::Bitmap b = img::Bitmap::make(64, 48, img::PixelFormat::RGBA8);
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) {
-        std::uint8_t* p = b.row(y) + 4 * x;
-        p[0] = std::uint8_t(4 * x), p[1] = std::uint8_t(5 * y), p[2] = 90, p[3] = 255;
-      }
+    const img::Bitmap b = output_test::gradientPicture(64, 48);
     state.resetForSession();
     state.applySetupDefaults("Dust&Scratches_1_2.png");
     state.makeContext(false);
@@ -377,7 +364,7 @@ TEST_F(PhotoSharesTest, SavedFirstThenHandedToTheDesktop) {
     EXPECT_EQ(state.feedbackMode == -1, c.feedbackOff);
     // A share that saved ends with the saved tick of a share.
     EXPECT_EQ(hooks.ticks, c.saved ? std::vector<bool>{true} : std::vector<bool>{});
-    const auto files = temporaryFiles();
+    const auto files = temporaryFileNames();
     const bool hasShareFile = std::find(files.begin(), files.end(), "QelToSocial.png") != files.end();
     EXPECT_EQ(hasShareFile, !c.shareFileType.empty());
     if (hasShareFile) {
@@ -440,12 +427,7 @@ class VideoFlowTest : public testing_support::IsolatedHome {
   }
 
   void open(const fs::path& movie) {
-    state.resetForSession();
-    state.applySetupDefaults("Dust&Scratches_1_2.png");
-    state.makeContext(false);
-    state.isVideo = true;
-    state.cropRotateView = std::make_shared<NoCrop>();
-    state.videoExportOption = "400";
+    output_test::startVideoSession(state);
     state.initVideoAsset(nullptr, media::Asset::open(movie), nullptr, {});
     state.qelToolContainer = tools;
   }
@@ -506,7 +488,7 @@ TEST_F(VideoFlowTest, EachModeEndsWithItsAlertShareAndTemporaryFiles) {
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(hooks.ticks, c.mode == 1 ? std::vector<bool>{true} : std::vector<bool>{});
     std::vector<std::string> left;
-    for (const std::string& name : temporaryFiles()) left.push_back(kind(name));
+    for (const std::string& name : temporaryFileNames()) left.push_back(kind(name));
     EXPECT_EQ(left, c.temporary);
     ASSERT_EQ(share.menus.size(), c.menu ? 1u : 0u);
     if (c.menu) {
@@ -533,7 +515,10 @@ TEST_F(VideoFlowTest, FailureAndCancelLeaveNothingBehind) {
     VideoExportFlow flow(screen, hooks, share);
     run(flow, 4);
     ASSERT_EQ(screen.events.size(), 5u);
-    EXPECT_TRUE(std::regex_match(screen.events[2], std::regex("Export failed\\|.+\\|Dismiss"))) << screen.events[2];
+    const std::string& failed = screen.events[2];  // "Export failed|<the reason>|Dismiss"
+    EXPECT_TRUE(failed.rfind("Export failed|", 0) == 0 && failed.size() > 22 &&
+                failed.compare(failed.size() - 8, 8, "|Dismiss") == 0)
+        << failed;
     EXPECT_EQ(screen.events[3], "removed");
     EXPECT_TRUE(share.menus.empty());
   }
@@ -554,7 +539,7 @@ TEST_F(VideoFlowTest, FailureAndCancelLeaveNothingBehind) {
   EXPECT_EQ(screen.events, (std::vector<std::string>{"overlay", "pause", "removed", "play"}));
   EXPECT_LT(screen.progress.back(), 1.0);
   EXPECT_EQ(library->fetchAssets().count(), before);
-  EXPECT_TRUE(temporaryFiles().empty());
+  EXPECT_TRUE(temporaryFileNames().empty());
   EXPECT_FALSE(flow.cancel()) << "nothing left to cancel";
 }
 

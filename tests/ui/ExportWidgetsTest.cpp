@@ -26,6 +26,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/photos/Importer.h"
+#include "tests/output/ExportTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/editor/EditorPage.h"
@@ -48,14 +49,6 @@ namespace {
 
 QString exif(const fs::path& file, const std::string& tag) {
   return QString::fromStdString(commandOutput("exiftool -s3 -" + tag + " '" + file.string() + "'"));
-}
-
-std::vector<std::string> temporaryFiles() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(foundation::temporaryDirectory(), ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -276,7 +269,7 @@ class ExportWidgetsTest : public QObject {
     QCOMPARE(exif(saved, "Orientation"), QString("Horizontal (normal)"));
     QVERIFY(startsWith(library_->resources(inAlbum().back()).front().originalFilename, "Orvane-IMG-"));
     // The temporary directory holds this export's file alone.
-    const auto files = temporaryFiles();
+    const auto files = output_test::temporaryFileNames();
     QCOMPARE(int(files.size()), 1);
     QVERIFY(startsWith(files[0], "Orvane-IMG-") && files[0].size() == 11 + 36 + 4);
 
@@ -507,7 +500,7 @@ class ExportWidgetsTest : public QObject {
     closeAlerts(page);
     const fs::path saved = newestSavedFile(before);
     QVERIFY(!saved.empty());
-    QVERIFY(temporaryFiles().empty());
+    QVERIFY(output_test::temporaryFileNames().empty());
     QCOMPARE(exif(saved, "FileType"), QString("MOV"));
     QCOMPARE(exif(saved, "ImageSize"), QString("320x240"));
     QCOMPARE(exif(saved, "CompressorID"), QString("avc1"));
@@ -534,7 +527,7 @@ class ExportWidgetsTest : public QObject {
     QVERIFY(waitUntilIdle());
     QVERIFY(!exports().progressView());
     QCOMPARE(library_->fetchAssets().count(), assets);
-    QVERIFY(temporaryFiles().empty());
+    QVERIFY(output_test::temporaryFileNames().empty());
     QVERIFY(!alertSaying(page, "Video exported successfully") && !alertSaying(page, "Export failed"));
 
     // SHARE: the movie's menu; closed unused, the movie goes from the temporary directory.
@@ -542,10 +535,10 @@ class ExportWidgetsTest : public QObject {
     QVERIFY(waitUntilIdle());
     QTRY_VERIFY(exports().desktopShare().openInMenu());
     QVERIFY(menuAction(exports().desktopShare().openInMenu(), "Test Viewer"));
-    QCOMPARE(int(temporaryFiles().size()), 1);
-    QVERIFY(startsWith(temporaryFiles()[0], "Orvane-VIDEO-"));
+    QCOMPARE(int(output_test::temporaryFileNames().size()), 1);
+    QVERIFY(startsWith(output_test::temporaryFileNames()[0], "Orvane-VIDEO-"));
     exports().desktopShare().openInMenu()->close();
-    QTRY_VERIFY(temporaryFiles().empty());
+    QTRY_VERIFY(output_test::temporaryFileNames().empty());
   }
 
   void quittingTheWindowDuringAVideoExportStopsItFirst() {
@@ -576,7 +569,7 @@ class ExportWidgetsTest : public QObject {
       if (b->text() == "Quit") QTest::mouseClick(b, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 30000);
     QCOMPARE(library_->fetchAssets().count(), assets);
-    QVERIFY(temporaryFiles().empty());
+    QVERIFY(output_test::temporaryFileNames().empty());
   }
 };
 
