@@ -296,7 +296,9 @@ class ExportWidgetsTest : public QObject {
     QTest::keyClick(panel->optionButton("200"), Qt::Key_Escape);
     QTRY_VERIFY(!exports().exportOptionsView());
     const std::size_t beforeTiff = inAlbum().size();
-    QTest::keyClick(page, Qt::Key_E, Qt::ControlModifier);  // Ctrl+E is NEW
+    page->filmsButtonClick();
+    QTest::keyClick(page, Qt::Key_E, Qt::ControlModifier);  // Ctrl+E is NEW, in the share panel
+    QCOMPARE(page->currentPanel(), EditorPanel::Share);
     QVERIFY(waitUntilIdle());
     const fs::path tiff = newestSavedFile(beforeTiff);
     QVERIFY(!tiff.empty());
@@ -450,10 +452,17 @@ class ExportWidgetsTest : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
       }
-      // A click on the dimmed area closes it.
+      // A click on the dimmed area closes it; so does a downward swipe over the card.
       QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(5, 5));
       QTRY_VERIFY(!exports().exportOptionsView());
       QTRY_VERIFY(!page->findChild<ExportOptionsView*>());
+      press("OPTIONS");
+      QWidget* content = exports().exportOptionsView()->content();
+      const QPoint from(content->width() / 2, 20), to = from + QPoint(0, 120);
+      QTest::mousePress(content, Qt::LeftButton, {}, from);
+      QTest::mouseMove(content, to);
+      QTest::mouseRelease(content, Qt::LeftButton, {}, to);
+      QTRY_VERIFY(!exports().exportOptionsView());
       UserDefaultsManager::SaveDateStampState("NO", *store_);
     }
   }

@@ -827,6 +827,7 @@ void EditorPage::buildExportScreen() {
   services.pickerAsset = [this] { return pickerAsset_; };
   services.filmDisplayName = [this] { return session_->chosenFilm().displayName; };
   services.originalAssetKnown = [this] { return s_.editManager.wasPHAssetFoundForExtension; };
+  services.mediumOpened = [this] { return opened_; };
   services.timestampSwitchChanged = [this](bool on) {
     if (!opened_) return;
     timestampSwitchChanged(*session_, s_.store, on);
@@ -845,11 +846,14 @@ void EditorPage::buildExportScreen() {
   services.desktop = s_.desktop ? *s_.desktop : DesktopCalls::system(s_.networkWorking);
   exportScreen_ = new ExportScreen(std::move(services), this);
 
-  // Ctrl+E saves as NEW does.
+  // Ctrl+E saves as NEW does, in the share panel, where the save shows its progress.
   auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
   exportKey->setContext(Qt::WidgetWithChildrenShortcut);
   connect(exportKey, &QShortcut::activated, this, [this] {
-    if (opened_) exportScreen_->exportOptionClicked("NEW");
+    if (!opened_ || exportScreen_->exportInProgress()) return;
+    if (currentPanel() != EditorPanel::Share) shareButtonClick();
+    // The panel switch may first ask whether to discard a previewed edit.
+    if (currentPanel() == EditorPanel::Share) exportScreen_->exportOptionClicked("NEW");
   });
 }
 

@@ -50,8 +50,7 @@ DesktopCalls DesktopCalls::system(std::function<bool()> networkWorking) {
   return calls;
 }
 
-DesktopShare::DesktopShare(DesktopCalls calls, QWidget* menuParent)
-    : QObject(menuParent), calls_(std::move(calls)), menuParent_(menuParent) {}
+DesktopShare::DesktopShare(DesktopCalls calls, QWidget* menuParent) : calls_(std::move(calls)), menuParent_(menuParent) {}
 
 void DesktopShare::onMain(std::function<void()> work) {
   if (QThread::currentThread() == thread()) return work();

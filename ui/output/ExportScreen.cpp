@@ -107,6 +107,7 @@ ExportScreen::~ExportScreen() {
 }
 
 ExportDestination ExportScreen::exportOptionClicked(const std::string& optionName) {
+  if (s_.mediumOpened && !s_.mediumOpened()) return ExportDestination::None;
   return orvane::exportOptionClicked(s_.state, *this, optionName);
 }
 

@@ -47,6 +47,8 @@ struct ExportScreenServices {
   std::function<std::optional<photos::Asset>()> pickerAsset{};
   std::function<std::string()> filmDisplayName{};
   std::function<bool()> originalAssetKnown{};
+  // Whether the medium is open: nothing is exported from an editor that could not open it.
+  std::function<bool()> mediumOpened{};
   // The editor's date-stamp switch handler.
   std::function<void(bool on)> timestampSwitchChanged{};
   // The video preview (nothing for a photo).
