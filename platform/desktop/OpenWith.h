@@ -1,9 +1,9 @@
 #pragma once
 // The "Open with" list of a file type: the applications the desktop associates with a
-// MIME type, read as the freedesktop.org specifications say from the desktop entries
-// and MIME caches of the XDG data folders and the users' and system's mimeapps.list
-// (default applications first, then added associations, then the caches, less the
-// removed ones), and opening a file with one of them.
+// MIME type, read as freedesktop.org's desktop-entry and MIME-applications standards lay
+// down, from the desktop entries and MIME caches of the XDG data folders and the user's
+// and the system's mimeapps.list (default applications first, then added associations,
+// then the caches, less the removed ones), and opening a file with one of them.
 #include <functional>
 #include <string>
 #include <vector>
