@@ -5,6 +5,7 @@
 #include "output/ExportHooks.h"
 #include "output/ExportMetadata.h"
 #include "output/KeyedArchive.h"
+#include "output/ShareServices.h"
 #include "pipeline/FilterChain.h"
 #include "pipeline/PipelineStateManager.h"
 #include "platform/desktop/UrlHandlers.h"
@@ -37,6 +38,8 @@ img::Image renderFullResolution(PipelineStateManager& state) {
 }
 
 void finish(PhotoExportSession& session, bool saved, const std::string& localIdentifier) {
+  // Counted down first: whoever hears of the end sees no save in flight.
+  --*session.savesInFlight;
   if (session.saved) session.saved(saved, localIdentifier);
 }
 
@@ -114,9 +117,11 @@ void updateOriginalAsset(PhotoExportSession& session, const std::filesystem::pat
 }
 
 void saveToLibrary(PhotoExportSession& session, const PropertiedImage& image, bool isInsta) {
+  ++*session.savesInFlight;
   const std::string name = HelperManager::GetUniqueFileName(session.state);
   const std::filesystem::path url = HelperManager::GetFullFilePath(name);
   HelperManager::SaveCIImageToDisk(image, url, session.state, &session.hooks);
+  session.lastSavedFile = url;
   if (session.state.replaceExistingAsset)
     updateOriginalAsset(session, url, isInsta);
   else
@@ -179,13 +184,33 @@ std::string instagramLibraryLink(const std::string& localIdentifier) {
   return "instagram://library?LocalIdentifier=" + localIdentifier;
 }
 
+std::filesystem::path sharedFileOfSavedAsset(PhotoExportSession& session, const std::string& localIdentifier) {
+  std::error_code ec;
+  if (!session.lastSavedFile.empty() && std::filesystem::is_regular_file(session.lastSavedFile, ec))
+    return session.lastSavedFile;
+  if (!session.library) return {};
+  const auto asset = session.library->asset(localIdentifier);
+  if (!asset) return {};
+  const auto file = session.library->fileFor(*asset, photos::Version::Current);
+  return file ? file->file : std::filesystem::path();
+}
+
 void IsInsta(PhotoExportSession& session, bool isInsta, const std::string& localID) {
   if (!isInsta) return;
   const std::string link = instagramLibraryLink(localID);
-  dispatch::main().async([&session, link] {
+  const std::filesystem::path file = session.share ? sharedFileOfSavedAsset(session, localID) : std::filesystem::path();
+  dispatch::main().async([&session, link, file] {
     session.hooks.HideClockIndicatorAndShowSavedTick(true);
-    if (desktop::canOpenURL(link)) {
-      desktop::openURL(link);
+    ShareServices* share = session.share;
+    // A desktop client of the network that took the link opens the asset itself; else
+    // the saved file is shown in its folder beside the network's page in the browser.
+    if (share ? share->canOpenURL(link) : desktop::canOpenURL(link)) {
+      share ? share->openURL(link) : desktop::openURL(link);
+      return;
+    }
+    const std::string page = instagramUploadPage();
+    if (share && !file.empty() && share->canOpenURL(page) && share->openURL(page)) {
+      share->showInFolder(file);
       return;
     }
     session.state.feedbackMode = -1;

@@ -2,6 +2,7 @@
 // Saving the edited photo: the export preamble (dates, the temporary directory, the IPTC
 // entries), the four export modes, the library save as a new asset or as new content of
 // the original, the application's album, and the hand-off to Instagram.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@ namespace orvane {
 
 class ExportHooks;
 class PipelineStateManager;
+class ShareServices;
 
 // What an export works with: the editor's session.
 struct PhotoExportSession {
@@ -30,6 +32,13 @@ struct PhotoExportSession {
   std::function<void(bool saved, const std::string& localIdentifier)> saved;
   // The time an export stamps as the file's modification date.
   std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
+  // The desktop the share flows hand their files to; without one the Instagram hand-off
+  // only opens a registered handler of its link.
+  ShareServices* share = nullptr;
+  // Library saves started and not yet finished (`saved` not yet called).
+  std::shared_ptr<std::atomic<int>> savesInFlight = std::make_shared<std::atomic<int>>(0);
+  // The file of the last library save, in the temporary directory until the next export.
+  std::filesystem::path lastSavedFile{};
 };
 
 // The dictionary of modes 2 and 3.
@@ -53,5 +62,8 @@ void cameraRollButtonLogic(PhotoExportSession& session);
 
 // The Instagram library deep link for an asset.
 std::string instagramLibraryLink(const std::string& localIdentifier);
+// The file a share hands on for a saved asset: the export's own file while the
+// temporary directory still holds it, else the asset's file in the library.
+std::filesystem::path sharedFileOfSavedAsset(PhotoExportSession& session, const std::string& localIdentifier);
 
 }  // namespace orvane

@@ -17,8 +17,10 @@ AAPLSampleBufferChannel::AAPLSampleBufferChannel(media::AssetReader& reader, std
 AAPLSampleBufferChannel::~AAPLSampleBufferChannel() = default;
 
 void AAPLSampleBufferChannel::startWithDelegate(VideoExportModule* delegate, bool cinematic, float fps,
-                                                std::function<void()> completionHandler) {
+                                                std::function<void()> completionHandler,
+                                                const std::atomic<bool>* cancelled) {
   delegate_ = delegate;
+  cancelled_ = cancelled;
   cinematic_ = cinematic;
   fps_ = fps;
   completionHandler_ = std::move(completionHandler);
@@ -29,6 +31,10 @@ void AAPLSampleBufferChannel::pump() {
   if (finished_) return;
   bool done = false;
   while (writer_.isReadyForMoreMediaData(input_) && !failed_) {
+    if (cancelled_ && *cancelled_) {
+      done = true;
+      break;
+    }
     if (useAdaptor_) {
       const std::optional<media::VideoSample> sample = nextSample([this] { return reader_.copyNextVideoSample(); });
       if (!sample) {
@@ -49,6 +55,9 @@ void AAPLSampleBufferChannel::pump() {
       if (!writer_.appendAudio(*sample)) failed_ = true;
     }
   }
+  // The encoder stopped taking data (the other track's append failed): this track can
+  // go no further either, and must still complete for the export to end.
+  if (!done && writer_.status() != media::AssetWriter::Status::Writing) failed_ = true;
   if (done || failed_) callCompletionHandlerIfNecessary();
 }
 

@@ -23,8 +23,10 @@ class AAPLSampleBufferChannel {
                           media::AssetWriter::Input input, bool useAdaptor, std::string queueLabel);
   ~AAPLSampleBufferChannel();
 
-  // `cinematic` and `fps` decide the thinning of a video channel.
-  void startWithDelegate(VideoExportModule* delegate, bool cinematic, float fps, std::function<void()> completionHandler);
+  // `cinematic` and `fps` decide the thinning of a video channel. Once `cancelled` (when
+  // given) is set, the channel stops before its next sample and completes.
+  void startWithDelegate(VideoExportModule* delegate, bool cinematic, float fps, std::function<void()> completionHandler,
+                         const std::atomic<bool>* cancelled = nullptr);
   bool finished() const { return finished_; }
   bool failed() const { return failed_; }
 
@@ -47,6 +49,7 @@ class AAPLSampleBufferChannel {
   bool cinematic_ = false;
   float fps_ = 0;
   std::function<void()> completionHandler_;
+  const std::atomic<bool>* cancelled_ = nullptr;
   std::atomic<bool> finished_{false}, failed_{false};
   std::once_flag completed_;
   dispatch::SerialQueue queue_;

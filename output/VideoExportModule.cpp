@@ -46,6 +46,7 @@ void VideoExportModule::setupExportAndStart(std::shared_ptr<media::Asset> asset,
   }
   asset_->loadValuesAsynchronously({"tracks", "duration"}, [this](std::vector<media::KeyStatus> status, std::string error) {
     serializationQueue_->async([this, status, error] {
+      if (cancelled_) return finishCancelled();
       if (status.size() < 2 || status[0] != media::KeyStatus::Loaded || status[1] != media::KeyStatus::Loaded)
         return finishWithError(error.empty() ? "The video could not be read." : error, "");
       timeRange_ = {media::Time{0, 600, true}, asset_->duration()};
@@ -122,6 +123,7 @@ bool VideoExportModule::startReadingAndWriting(std::string& error) {
   const auto channelDone = [this, remaining] {
     if (--*remaining > 0) return;
     serializationQueue_->async([this] {
+      if (takeCancel()) return finishCancelled();
       if (assetReader_->status() == media::AssetReader::Status::Failed)
         return readingAndWritingDidFinishSuccessfully(false, assetReader_->error(), "");
       assetWriter_->finishWriting([this](media::AssetWriter::Status status) {
@@ -138,8 +140,9 @@ bool VideoExportModule::startReadingAndWriting(std::string& error) {
     return false;
   }
   const bool cinematic = state_.useCinematicFps;
-  if (audioChannel_) audioChannel_->startWithDelegate(videoChannel_ ? nullptr : this, cinematic, state_.originalFps, channelDone);
-  if (videoChannel_) videoChannel_->startWithDelegate(this, cinematic, state_.originalFps, channelDone);
+  if (audioChannel_)
+    audioChannel_->startWithDelegate(videoChannel_ ? nullptr : this, cinematic, state_.originalFps, channelDone, &cancelled_);
+  if (videoChannel_) videoChannel_->startWithDelegate(this, cinematic, state_.originalFps, channelDone, &cancelled_);
   return true;
 }
 
@@ -164,8 +167,29 @@ void VideoExportModule::finishWithError(const std::string& description, const st
   readingAndWritingDidFinishSuccessfully(false, description, recovery);
 }
 
+bool VideoExportModule::cancelExport() {
+  std::lock_guard lock(cancelMutex_);
+  if (pastCancelling_) return false;
+  cancelled_ = true;
+  return true;
+}
+
+bool VideoExportModule::takeCancel() {
+  std::lock_guard lock(cancelMutex_);
+  pastCancelling_ = true;
+  return cancelled_;
+}
+
+void VideoExportModule::finishCancelled() {
+  takeCancel();
+  if (assetWriter_) assetWriter_->cancelWriting();
+  HelperManager::ClearTmpDirectory();
+  if (auto* d = delegate_.exchange(nullptr)) d->videoExportCancelled();
+}
+
 void VideoExportModule::readingAndWritingDidFinishSuccessfully(bool success, const std::string& description,
                                                                const std::string& recovery) {
+  takeCancel();
   if (!success) {
     if (assetWriter_ && assetWriter_->status() != media::AssetWriter::Status::Completed) assetWriter_->cancelWriting();
     HelperManager::ClearTmpDirectory();

@@ -31,6 +31,8 @@ class VideoExportModuleDelegate {
   virtual void videoExportProgressUpdate(double) {}
   // The end of a mode-0 export, and of every failed export.
   virtual void videoExportFinished(bool, const std::string& /*errorMessage*/, const std::string& /*recovery*/) {}
+  // The export was cancelled: no movie was written and nothing was saved.
+  virtual void videoExportCancelled() {}
   // The end of a successful mode 1-4 export.
   virtual void videoExportFinishedWithModeId(bool, const std::string& /*errorMessage*/, const std::string& /*recovery*/,
                                              const std::string& /*localIdentifier*/,
@@ -55,6 +57,11 @@ class VideoExportModule {
                            const std::string& lookupDisplayName, std::optional<photos::Asset> pickerAsset,
                            int delegateMethodIdentifier);
 
+  // Stops the export before its movie is complete: the encoding ends at the next frame,
+  // the partial movie is removed and the delegate hears videoExportCancelled(). False
+  // once the movie is complete (it is being saved, or the export has ended).
+  bool cancelExport();
+
   // Writes the movie to the output URL and stops there, without the library save (the
   // command line's render-video); the delegate hears of the end as for mode 0.
   void setFileOnly(bool fileOnly) { fileOnly_ = fileOnly; }
@@ -71,6 +78,9 @@ class VideoExportModule {
 
  private:
   void finishWithError(const std::string& description, const std::string& recovery);
+  // Whether a cancel came in; past this point (when it did not) none is taken.
+  bool takeCancel();
+  void finishCancelled();
   bool setUpReaderAndWriter(std::string& error);
   bool startReadingAndWriting(std::string& error);
   void readingAndWritingDidFinishSuccessfully(bool success, const std::string& description, const std::string& recovery);
@@ -86,6 +96,9 @@ class VideoExportModule {
   std::optional<photos::Asset> pickerAsset_;
   int delegateMethodIdentifier_ = 0;
   bool fileOnly_ = false;
+  std::mutex cancelMutex_;
+  std::atomic<bool> cancelled_{false};
+  bool pastCancelling_ = false;
   media::TimeRange timeRange_;
   float audioBitrate_ = 0, videoBitrate_ = 0;
   double width_ = 0, height_ = 0;

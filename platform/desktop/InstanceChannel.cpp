@@ -1,8 +1,9 @@
 #include "platform/desktop/InstanceChannel.h"
 
+#include "platform/desktop/Spawn.h"
+
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,8 +11,6 @@
 
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -82,15 +81,7 @@ bool sendToRunningInstance(const std::string& message, std::chrono::milliseconds
 }
 
 bool startDetached(const fs::path& program, const std::string& argument) {
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  const std::string programText = program.string();
-  char* argv[] = {const_cast<char*>(programText.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-  pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, programText.c_str(), nullptr, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  return rc == 0;
+  return spawnDetached({program.string(), argument});
 }
 
 }  // namespace desktop

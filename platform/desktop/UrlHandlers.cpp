@@ -1,11 +1,12 @@
 #include "platform/desktop/UrlHandlers.h"
 
+#include "platform/desktop/Spawn.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <thread>
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
@@ -68,22 +69,7 @@ bool canOpenURL(const std::string& url) {
 
 bool openURL(const std::string& url) {
   if (schemeOf(url).empty()) return false;
-  std::string program = "xdg-open", argument = url;
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // the handler outlives us
-  pid_t pid;
-  const int spawned = posix_spawnp(&pid, "xdg-open", nullptr, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) return false;
-  // xdg-open may wait for its handler; it is reaped without holding the caller up.
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  return true;
+  return spawnDetached({"xdg-open", url});
 }
 
 }  // namespace desktop

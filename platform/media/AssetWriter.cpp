@@ -39,10 +39,12 @@ struct FrameDeleter {
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
-// FFmpeg's names for the common key space, as the demuxer reads them back.
+// FFmpeg's names for the common key space. A QuickTime movie's description atom is
+// written from FFmpeg's "comment" (it has no key of its own there).
 std::string containerKey(const MetadataItem& item) {
   if (item.keySpace != "common") return item.key;
   if (item.key == "software") return "encoder";
+  if (item.key == "description") return "comment";
   return item.key;
 }
 
@@ -241,7 +243,11 @@ bool AssetWriter::startWriting() {
   // QuickTime keys such as the creation date only survive as "mdta" items.
   if (quickTimeKeys) av_dict_set(&options, "movflags", "use_metadata_tags", 0);
   int rc = avio_open(&format_->pb, partial_.c_str(), AVIO_FLAG_WRITE);
-  if (rc >= 0) rc = avformat_write_header(format_, &options);
+  if (rc >= 0) rc = avformat_init_output(format_, &options);
+  // The muxer names FFmpeg as the encoding software; the movie's own software item wins.
+  for (const MetadataItem& item : metadata_)
+    if (containerKey(item) == "encoder") av_dict_set(&format_->metadata, "encoder", item.value.c_str(), 0);
+  if (rc >= 0) rc = avformat_write_header(format_, nullptr);
   av_dict_free(&options);
   if (rc < 0) {
     status_ = Status::Writing;  // so that the partial file is removed

@@ -295,6 +295,11 @@ int avformat_open_input(AVFormatContext **ps, const char *url, const AVInputForm
   return real(ps, url, fmt, options);
 }
 
+int avformat_init_output(AVFormatContext *s, AVDictionary **options) {
+  static const auto real = resolve<decltype(&::avformat_init_output)>(Library::Format, "avformat_init_output");
+  return real(s, options);
+}
+
 int avformat_write_header(AVFormatContext *s, AVDictionary **options) {
   static const auto real = resolve<decltype(&::avformat_write_header)>(Library::Format, "avformat_write_header");
   return real(s, options);

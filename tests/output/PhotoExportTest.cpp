@@ -24,6 +24,7 @@
 #include "platform/photos/ChangeRequest.h"
 #include "platform/photos/Importer.h"
 #include "platform/raw/RawDecoder.h"
+#include "tests/output/ExportTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestMedia.h"
 
@@ -125,18 +126,7 @@ int expectedLuminanceSum(int quality) {
   return sum;
 }
 
-struct RecordingHooks final : ExportHooks {
-  std::vector<std::string> alerts;
-  std::vector<bool> ticks;
-  int previews = 0;
-  void playExportStartAnimation(std::function<void()> then) override { then(); }
-  void HideClockIndicatorAndShowSavedTick(bool afterShare) override { ticks.push_back(afterShare); }
-  void TriggerImageProcessing() override { ++previews; }
-  void showNoInternetConnectionAlert() override { alerts.push_back("no network"); }
-  void showAlert(const std::string& title, const std::string& message, const std::string& button) override {
-    alerts.push_back(title + "|" + message + "|" + button);
-  }
-};
+using orvane::output_test::RecordingHooks;
 
 template <class T>
 T waitPumping(std::future<T>& future) {
@@ -167,12 +157,7 @@ struct PhotoExportTest : testing_support::IsolatedHome {
     library = photos::Library::open(home / "library");
     ASSERT_TRUE(library);
     // A camera photo stored on its side (orientation 6), 64 x 48 as stored.
-    img::Bitmap b = img::Bitmap::make(64, 48, img::PixelFormat::RGBA8);
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) {
-        std::uint8_t* p = b.row(y) + 4 * x;
-        p[0] = std::uint8_t(4 * x), p[1] = std::uint8_t(5 * y), p[2] = 90, p[3] = 255;
-      }
+    const img::Bitmap b = output_test::gradientPicture(64, 48);
     img::Properties properties = img::Properties::object();
     properties["Orientation"] = 6;
     properties["{TIFF}"]["Make"] = "Canon";

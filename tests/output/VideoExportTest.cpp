@@ -15,6 +15,7 @@
 #include "pipeline/ToolValueScales.h"
 #include "platform/foundation/Paths.h"
 #include "platform/photos/ChangeRequest.h"
+#include "tests/output/ExportTestSupport.h"
 #include "tests/platform/media/Clips.h"
 #include "tests/support/TempDir.h"
 
@@ -105,12 +106,7 @@ struct VideoExportTest : testing_support::IsolatedHome {
     library = photos::Library::open(home / "library");
     ASSERT_TRUE(library);
     ASSERT_EQ(deserialiseTools(tools, true, false), DocumentLoad::Replaced);
-    state.resetForSession();
-    state.applySetupDefaults("Dust&Scratches_1_2.png");
-    state.makeContext(false);
-    state.isVideo = true;
-    state.cropRotateView = std::make_shared<NoCrop>();
-    state.videoExportOption = "400";
+    output_test::startVideoSession(state);
   }
 
   std::shared_ptr<media::Asset> open(const fs::path& clip) {

@@ -24,6 +24,7 @@
 #include "ui/settings/SettingsWiring.h"
 #include "ui/settings/WhatsNewBanner.h"
 #include "tests/ui/EditScreenshots.h"
+#include "tests/ui/ExportScreenshots.h"
 #include "tests/ui/PickerScreenshots.h"
 
 using namespace orvane;
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
     }
   }
   failures += saveEditScreenshots(root, media, save);
+  failures += saveExportScreenshots({store, edit, state, presets, {}, root + "/container", {}, {}}, root, media, save);
   dispatch::setMainQueue(nullptr);
   return failures == 0 ? 0 : 1;
 }

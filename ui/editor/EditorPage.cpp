@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyle>
@@ -17,10 +18,12 @@
 
 #include "catalog/PresetConversionManager.h"
 #include "catalog/UserDefaultsManager.h"
+#include "editor/DateStampSwitch.h"
 #include "editor/EditorAlerts.h"
 #include "handoff/ResolveSharedMedia.h"
 #include "handoff/SharedContainer.h"
 #include "output/ExportMetadata.h"
+#include "output/PhotoShareFlows.h"
 #include "pipeline/ImageSizing.h"
 #include "platform/device/MemoryPressure.h"
 #include "platform/diag/CrashReport.h"
@@ -34,6 +37,7 @@
 #include "ui/editor/EditsPanel.h"
 #include "ui/editor/RenderView.h"
 #include "ui/editor/SaveChoreography.h"
+#include "ui/output/ExportScreen.h"
 #include "ui/kit/PressableButton.h"
 
 namespace orvane::ui {
@@ -134,6 +138,8 @@ EditorPage::EditorPage(EditorServices services, std::optional<photos::Asset> pic
 }
 
 EditorPage::~EditorPage() {
+  // A running export ends before the session whose state it renders.
+  delete exportScreen_;
   removeObservers();
   // Queued renders draw into this page's views: they end first.
   session_.reset();
@@ -199,6 +205,7 @@ void EditorPage::buildUi() {
   panel(EditorPanel::Share)->layout()->addWidget(exportStrip_);
   choreography_ = new SaveChoreography(panel(EditorPanel::Share), exportStrip_,
                                        [this](bool enabled) { setButtonsEnabled(enabled); }, this);
+  buildExportScreen();
 
   // Tabs with their indicator dots.
   tabsView_ = new QWidget(this);
@@ -321,6 +328,9 @@ void EditorPage::openMedium(std::optional<photos::Asset> pickerAsset) {
     if (library_) pickerAsset = HelperManager::ResolvePHAssetForSharedMedia(*library_, handOff);
     handOff.wasPHAssetFoundForExtension = pickerAsset.has_value();
     source.video = handOff.isVideo == "yes";
+  } else {
+    // Opened from the picker: the original is the library's.
+    handOff.wasPHAssetFoundForExtension = pickerAsset.has_value();
   }
   pickerAsset_ = pickerAsset;
   if (pickerAsset && library_) {
@@ -874,12 +884,61 @@ void EditorPage::imageSavedSuccessfully(bool error) {
 }
 
 void EditorPage::showNoInternetConnectionAlert() {
-  showAlert("", EditorAlerts::kLibraryOffline.message, "OK");
+  // The share stops before saving: the clock goes without the saved tick.
+  if (choreography_->clockRunning()) choreography_->abandon();
+  showAlert("", ShareTexts::kNoInternet, "OK");
 }
 
+// ---------------------------------------------------------------------------------------
+// The export side: the strip, the destinations, the options panel, the video export.
+
+void EditorPage::buildExportScreen() {
+  const QPointer<EditorPage> self(this);
+  ExportScreenServices services{s_.pipelineState, s_.store, *this};
+  services.mainView = this;
+  services.stripHost = exportStrip_;
+  services.library = [this] { return library_; };
+  services.pickerAsset = [this] { return pickerAsset_; };
+  services.filmDisplayName = [this] { return session_->chosenFilm().displayName; };
+  services.originalAssetKnown = [this] { return s_.editManager.wasPHAssetFoundForExtension; };
+  services.mediumOpened = [this] { return opened_; };
+  services.timestampSwitchChanged = [this](bool on) {
+    if (!opened_) return;
+    timestampSwitchChanged(*session_, s_.store, on);
+    TriggerImageProcessing();
+  };
+  services.previewRate = [this] { return playerView_ ? playerView_->rate() : 0.0f; };
+  services.pausePreview = [this] {
+    if (playerView_) playerView_->PauseVideo();
+  };
+  services.playPreview = [this] {
+    if (playerView_) playerView_->PlayVideo();
+  };
+  services.viewportSize = [this] { return viewPort_->size(); };
+  // The page stays open while an export runs (Esc and the close button wait).
+  services.busyChanged = [this](bool busy) { setProperty("busy", busy); };
+  services.desktop = s_.desktop ? *s_.desktop : DesktopCalls::system(s_.networkWorking);
+  exportScreen_ = new ExportScreen(std::move(services), this);
+
+  // Ctrl+E saves as NEW does, in the share panel, where the save shows its progress.
+  auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+  exportKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(exportKey, &QShortcut::activated, this, [this] {
+    if (!opened_ || exportScreen_->exportInProgress()) return;
+    if (currentPanel() != EditorPanel::Share) shareButtonClick();
+    // The panel switch may first ask whether to discard a previewed edit.
+    if (currentPanel() == EditorPanel::Share) exportScreen_->exportOptionClicked("NEW");
+  });
+}
+
+bool EditorPage::mayQuit(std::function<void()> quit) { return exportScreen_->mayQuit(std::move(quit)); }
+
 void EditorPage::showAlert(const std::string& title, const std::string& message, const std::string& button) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(message),
-                              QMessageBox::NoButton, this);
+  // A titled alert shows its title in the box as well ("Export failed", then the reason),
+  // as window managers may not show a dialog's title at all.
+  auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(title),
+                              QString::fromStdString(title.empty() ? message : title), QMessageBox::NoButton, this);
+  if (!title.empty()) box->setInformativeText(QString::fromStdString(message));
   box->setObjectName("editorExportAlert");
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->addButton(QString::fromStdString(button), QMessageBox::AcceptRole);

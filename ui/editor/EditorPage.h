@@ -32,6 +32,7 @@
 #include "platform/prefs/PreferencesStore.h"
 #include "shell/WindowLayout.h"
 #include "ui/editor/PlayerView.h"
+#include "ui/output/DesktopShare.h"
 
 class QAbstractButton;
 class QLabel;
@@ -44,6 +45,7 @@ namespace orvane::ui {
 
 class EditNameFlash;
 class EditsPanel;
+class ExportScreen;
 class PressableButton;
 class RenderView;
 class SaveChoreography;
@@ -58,11 +60,14 @@ struct EditorServices {
   std::filesystem::path container;  // the hand-off's shared container
   // The desktop's URL handler (the store page, the support mail); tests record instead.
   std::function<void(const std::string& url)> openUrl;
-  // The reachability check the library alert depends on.
+  // The reachability check the library alert and the shares depend on.
   std::function<bool()> networkWorking;
   // Where every change of the edit list is reported for synchronisation; without one the
   // list is kept on this computer only.
   EditSyncReporter* editSync = nullptr;
+  // The desktop's share services (the browser, the file manager, the applications that
+  // open a file); empty takes the system's. Tests record instead.
+  std::optional<DesktopCalls> desktop{};
 };
 
 class EditorPage : public QWidget,
@@ -98,6 +103,11 @@ class EditorPage : public QWidget,
   void DiscardEditNoProcessing();
   // A crop result was just applied: the next drawn frame posts the crop notification.
   void setCropRedrawPending() { cropRedrawPending_ = true; }
+  // The export side: the strip, the destinations, the options panel and the video export.
+  ExportScreen* exportScreen() const { return exportScreen_; }
+  // Quitting: true when nothing is exporting; otherwise asks and, on yes, runs `quit`
+  // once the export has stopped.
+  bool mayQuit(std::function<void()> quit);
   // The export session of a photo save started from this screen.
   PhotoExportSession photoExportSession(std::function<void(bool, const std::string&)> saved);
 
@@ -180,6 +190,7 @@ class EditorPage : public QWidget,
   };
 
   void buildUi();
+  void buildExportScreen();
   void applyLayout(LayoutKind kind);
   void openMedium(std::optional<photos::Asset> pickerAsset);
   void captureMetadata(const photos::Asset& asset);
@@ -251,6 +262,7 @@ class EditorPage : public QWidget,
   EditsPanel* editsPanel_ = nullptr;
   EditNameFlash* editNameLabel_ = nullptr;
   std::unique_ptr<EditSyncReporter> localEdits_;
+  ExportScreen* exportScreen_ = nullptr;
   QTimer* resizeDebounce_ = nullptr;
   QTimer* memoryTimer_ = nullptr;
   QPointer<QMessageBox> alert_;

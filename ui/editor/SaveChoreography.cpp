@@ -164,6 +164,17 @@ void SaveChoreography::stopClock() {
 
 void SaveChoreography::finish(bool, std::function<void()> ended) { tickSequence(true, 0.5, std::move(ended)); }
 
+void SaveChoreography::abandon() {
+  removeRunning();
+  stopClock();
+  setButtonsEnabled_(true);
+  const double full = panel_->height();
+  animate(0.5, 0, [this, full](double t) {
+    fade(strip_, t);
+    strip_->move(strip_->x(), int(full + (full / 2 - strip_->height() / 2.0 - full) * t));
+  }, {}, true);
+}
+
 void SaveChoreography::savedCallback(bool error, std::function<void()> ended) {
   if (!error) tickSequence(false, 0.3, std::move(ended));
 }

@@ -49,6 +49,9 @@ class SaveChoreography : public QObject {
   // End of a save or share; `ended` runs when the clock has stopped (the feedback
   // prompt). `afterShare` is handed on for the banner that may follow a plain save.
   void finish(bool afterShare, std::function<void()> ended);
+  // A flow that stopped before saving: the clock goes and the strip comes back, without
+  // the saved tick; the buttons are enabled again.
+  void abandon();
   // The system's save callback: as finish() without an error, but the strip does not
   // come back; nothing with an error.
   void savedCallback(bool error, std::function<void()> ended);

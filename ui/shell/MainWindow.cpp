@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 
@@ -175,6 +176,7 @@ void MainWindow::showSignIn() {
 void MainWindow::showShortcuts() {
   QMessageBox box(QMessageBox::NoIcon, "Keyboard shortcuts",
                   "Ctrl+O\tLoad a photo\n"
+                  "Ctrl+E\tExport the edited photo or video (in the editor)\n"
                   "Ctrl+,\tSettings\n"
                   "Esc\tClose the page or dialog on top\n"
                   "F11\tFull screen\n"
@@ -233,6 +235,16 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // An editor that is exporting asks first; on yes it closes the window again once its
+  // export has stopped.
+  for (int i = 0; i < pages_->count(); ++i)
+    if (auto* editor = qobject_cast<EditorPage*>(pages_->widget(i)))
+      if (!editor->mayQuit([self = QPointer<MainWindow>(this)] {
+            if (self) self->close();
+          })) {
+        event->ignore();
+        return;
+      }
   saveGeometryToSettings();
   QMainWindow::closeEvent(event);
 }
