@@ -23,6 +23,7 @@
 #include "ui/settings/SettingsWiring.h"
 #include "ui/settings/WhatsNewBanner.h"
 #include "tests/ui/PickerScreenshots.h"
+#include "tests/ui/StripScreenshots.h"
 
 using namespace orvane;
 using namespace orvane::ui;
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
       page.navigateToStartScreen(false);
     }
   }
+  failures += saveStripScreenshots(store, edit, state, presets, root, media, save);
   dispatch::setMainQueue(nullptr);
   return failures == 0 ? 0 : 1;
 }

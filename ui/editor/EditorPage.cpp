@@ -28,6 +28,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/Config.h"
 #include "platform/net/ReachabilityManager.h"
+#include "ui/editor/EditorStrips.h"
 #include "ui/editor/RenderView.h"
 #include "ui/editor/SaveChoreography.h"
 #include "ui/kit/PressableButton.h"
@@ -194,6 +195,7 @@ void EditorPage::buildUi() {
   panel(EditorPanel::Share)->layout()->addWidget(exportStrip_);
   choreography_ = new SaveChoreography(panel(EditorPanel::Share), exportStrip_,
                                        [this](bool enabled) { setButtonsEnabled(enabled); }, this);
+  strips_ = new EditorStrips(*this, s_.store, viewPort_);
 
   // Tabs with their indicator dots.
   tabsView_ = new QWidget(this);
@@ -214,6 +216,7 @@ void EditorPage::buildUi() {
   tabs->addWidget(myEditsButton_);
   tabs->addWidget(shareButton_);
   tabs->addStretch();
+  connect(strips_, &EditorStrips::toolIndicatorChanged, toolIndicatorButton_, &QWidget::setVisible);
 
   root_ = new QVBoxLayout(this);
   root_->setContentsMargins(0, 0, 0, 0);
@@ -260,6 +263,7 @@ void EditorPage::applyLayout(LayoutKind kind) {
     root_->addWidget(tabsFirst ? panels_ : tabsView_);
   }
   panels_->setMinimumHeight(kind == LayoutKind::Phone ? 110 : 140);
+  strips_->setLayout(kind);
 }
 
 QWidget* EditorPage::panel(EditorPanel which) const { return panels_->widget(int(which)); }
@@ -358,6 +362,7 @@ void EditorPage::openMedium(std::optional<photos::Asset> pickerAsset) {
     setUpPlayerView();
     playerView_->setupVideoForAsset(s_.pipelineState.avAsset);
   }
+  strips_->sessionOpened();
 }
 
 void EditorPage::setUpPlayerView() {
@@ -502,6 +507,12 @@ void EditorPage::deliverSlider(const SliderValue& value) {
     QMetaObject::invokeMethod(this, [this] { sliders_.frameDrawn(); }, Qt::QueuedConnection);
     return;
   }
+  if (session_->isVideo()) {
+    // A paused video shows the change on its frame; the next value need not wait.
+    TriggerImageProcessing();
+    QMetaObject::invokeMethod(this, [this] { sliders_.frameDrawn(); }, Qt::QueuedConnection);
+    return;
+  }
   if (!value.released) {
     session_->TriggerImageProcessing(EditorSession::RenderKind::SliderDrag);
     return;
@@ -621,6 +632,7 @@ void EditorPage::showPanel(EditorPanel which) {
   filmIndicatorButton_->setVisible(layoutState_.filmIndicatorVisible);
   setSelected(filmIndicatorButton_, layoutState_.filmIndicatorSelected);
   setSelected(toolIndicatorButton_, layoutState_.toolIndicatorSelected);
+  if (layoutState_.tapHighlightedTool) strips_->TapHighlightedTool();
 }
 
 void EditorPage::DiscardEdit() {
@@ -756,13 +768,14 @@ void EditorPage::ResumeAfterEnteringForeground() {
 // ---------------------------------------------------------------------------------------
 // The look's reports and the export hooks.
 
-void EditorPage::filmSelected(const FilmChoice&, std::int32_t, bool) {
+void EditorPage::filmSelected(const FilmChoice& film, std::int32_t category, bool showFilterName) {
+  strips_->filmSelected(film, category, showFilterName);
   const bool filmApplied = s_.pipelineState.currentLookupName.value_or(kDefaultLookupName) != kDefaultLookupName;
   filmIndicatorButton_->setVisible(filmApplied);
   setSelected(filmIndicatorButton_, filmApplied && layoutState_.shown == EditorPanel::Films);
 }
 
-void EditorPage::toolStripChanged() {}
+void EditorPage::toolStripChanged() { strips_->toolStripChanged(); }
 
 void EditorPage::setButtonsEnabled(bool enabled) {
   for (QWidget* b : {static_cast<QWidget*>(shareButton_), static_cast<QWidget*>(qelCloseButton_),

@@ -41,6 +41,7 @@ class QBoxLayout;
 
 namespace orvane::ui {
 
+class EditorStrips;
 class PressableButton;
 class RenderView;
 class SaveChoreography;
@@ -82,6 +83,8 @@ class EditorPage : public QWidget,
   // The crop panel (opened with the full-size picture); the crop button shows once one is set.
   void setCropPresenter(std::function<void(const img::Bitmap& unprocessedImageLarge)> present);
   QWidget* panel(EditorPanel panel) const;
+  // The film and tool strips of the Films and Adjustments panels.
+  EditorStrips* strips() const { return strips_; }
   QWidget* exportStrip() const { return exportStrip_; }
   // The saved-look controls: at alpha exactly 1 an edit is being previewed.
   void setEditConfirmationAlpha(double alpha);
@@ -235,6 +238,7 @@ class EditorPage : public QWidget,
   QWidget* exportStrip_ = nullptr;
   QBoxLayout* root_ = nullptr;
   SaveChoreography* choreography_ = nullptr;
+  EditorStrips* strips_ = nullptr;
   QTimer* resizeDebounce_ = nullptr;
   QTimer* memoryTimer_ = nullptr;
   QPointer<QMessageBox> alert_;
