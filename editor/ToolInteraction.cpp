@@ -34,6 +34,9 @@ void ToolInteraction::sessionOpened() {
 
 std::optional<ToolInteraction::ToolSelection> ToolInteraction::toolClicked(int index) {
   if (strip_.toolClicked(index).empty()) return std::nullopt;
+  // The guard holds the rest of a double-click's drag on the reset slider; another tool's
+  // slider is free at once.
+  guard_.invalidate();
   auto selection = restoreToolValue();
   if (!selection) return std::nullopt;
   // Dust layout: it changes only when the dust tool is selected or left.

@@ -372,6 +372,9 @@ TEST_F(StripRules, ADragJustAfterAResetStaysAtTheDefault) {
   ASSERT_TRUE(tools.restoreToolValueToDefault(true));
   EXPECT_FLOAT_EQ(tool("GRAIN").currentValue2, tool("GRAIN").defaultValue2);
   EXPECT_EQ(tools.toolValueChanged(true, 8).position, 0);
+  // Another tool's slider is not held.
+  select("CONTRAST");
+  EXPECT_EQ(tools.toolValueChanged(false, 8).position, 8);
 }
 
 TEST_F(StripRules, TwoSidedSlidersSnapToTheirDefault) {

@@ -37,6 +37,8 @@ AdjustmentsPanel::AdjustmentsPanel(QELToolScrollView& tools, QWidget* parent)
   slider1_->setObjectName("toolSlider");
   slider2_->setObjectName("toolSlider2");
   for (ToolSlider* s : {slider1_, slider2_}) s->setLabelFont(namedFont("SourceSansPro-Light", 11));
+  slider1_->setAccessibleName("Tool value");
+  slider2_->setAccessibleName("Second tool value");
   spacer_->setFixedWidth(16);
 
   dice_->setObjectName("diceButton");

@@ -131,6 +131,7 @@ void ToolSlider::mouseMoveEvent(QMouseEvent* event) {
 
 void ToolSlider::mouseReleaseEvent(QMouseEvent* event) {
   if (!dragging_ || event->button() != Qt::LeftButton) return event->ignore();
+  moveTo(valueForX(event->position().x()));
   dragging_ = false;
   setSliderDown(false);
   emit touchUp(value(), true);
