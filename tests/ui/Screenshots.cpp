@@ -14,6 +14,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/photos/Importer.h"
 #include "ui/editor/EditorPage.h"
+#include "ui/editor/EditorStrips.h"
 #include "ui/kit/PageStack.h"
 #include "ui/shell/HomeScreenPage.h"
 #include "ui/shell/MainWindow.h"
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
       QElapsedTimer waited;
       waited.start();
       const auto ready = [&] {
+        if (!page.strips()->thumbnails().finished()) return false;
         if (page.playerView()) return !page.playerView()->currentFrameImage().isNull();
         return drawn && page.session().rendersWaiting() == 0;
       };

@@ -4,10 +4,12 @@
 #include <QElapsedTimer>
 #include <iostream>
 
+#include "catalog/UserDefaultsManager.h"
 #include "platform/photos/Importer.h"
 #include "ui/editor/AdjustmentsPanel.h"
 #include "ui/editor/EditorPage.h"
 #include "ui/editor/EditorStrips.h"
+#include "ui/editor/FilmNameLabel.h"
 #include "ui/editor/FilmStripView.h"
 #include "ui/kit/AnimationTime.h"
 #include "ui/kit/CategoryCarousel.h"
@@ -35,6 +37,7 @@ int saveStripScreenshots(prefs::PreferencesStore& store, EditManager& edit, Pipe
     QSize size;
   } layouts[] = {{"phone", QSize(390, 844)}, {"tablet", QSize(1194, 834)}};
   for (const auto& layout : layouts) {
+    UserDefaultsManager::SaveFilterCategory(0, store);  // the carousel opens on the negatives
     EditorServices services{store, edit, state, presets, work / "StripLibrary", work / "container", {}, {}};
     EditorPage page(std::move(services), asset);
     page.resize(layout.size);
@@ -60,6 +63,7 @@ int saveStripScreenshots(prefs::PreferencesStore& store, EditManager& edit, Pipe
     save(page, QString("strips-films-%1.png").arg(layout.name));
 
     // A tool with one slider (FADE), then one with two (GRAIN), each moved.
+    strips.filmNameLabel()->hide();
     page.adjustmentsButtonClick();
     const auto showTool = [&](const char* name, int first, int second) {
       const int index = strips.toolState().indexOf(name);

@@ -186,6 +186,8 @@ void EditorStrips::toolClicked(int index) {
   const auto selection = tools_.toolClicked(index);
   if (!selection) return;
   adjustments_->showSelection(*selection);
+  // A tool chosen at the edge (or by the program) comes fully into view.
+  adjustments_->toolStrip()->strip()->setKeyboardIndex(index);
   marksChanged();
 }
 
