@@ -285,6 +285,15 @@ class StripsWidgetTest : public QObject {
     QCOMPARE(tool("FADE").currentValue, HelperManager::convertUIMeasureToFilterValue(tool("FADE"), 52, false, false));
     drawnFrameMatchesTheCommandLine();
 
+    // The film's strength, from the keyboard.
+    tapTool("STRENGTH");
+    QCOMPARE(slider()->value(), 100);
+    slider()->setFocus();
+    for (int i = 0; i < 4; ++i) QTest::keyClick(slider(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(tool("STRENGTH").currentValue, 60.0f);
+    drawnFrameMatchesTheCommandLine();
+    tapTool("FADE");
+
     // A double-click resets; a drag right after it stays at the default.
     QTest::mouseDClick(slider(), Qt::LeftButton, {}, sliderPoint(52));
     QCOMPARE(slider()->value(), 0);
