@@ -5,7 +5,7 @@ namespace orvane {
 StripButtonSize filmButtonSize(int deviceType, bool responsive) {
   if (responsive) return {99, 112, 11, 10};
   switch (deviceType) {
-    case 0: return {99, 100, 11, 10};
+    case 0: return {99, 100, 11, 10, true};
     case 1:
     case 5:
     case 6: return {99, 112, 12, 10};
@@ -17,7 +17,7 @@ StripButtonSize filmButtonSize(int deviceType, bool responsive) {
 StripButtonSize toolButtonSize(int deviceType, bool responsive) {
   if (responsive) return {99, 112, 11, 80};
   switch (deviceType) {
-    case 0: return {99, 100, 11, 70};
+    case 0: return {99, 100, 11, 70, true};
     case 1:
     case 5:
     case 6: return {95, 112, 12, 80};

@@ -8,6 +8,7 @@ struct StripButtonSize {
   int buttonHeight = 112;
   double fontSize = 11;
   int titleTopMargin = 10;  // where the title starts
+  bool smallImages = false;  // the smallest phones take the small variants of the buttons' images
 };
 
 // Film and edit buttons.

@@ -95,6 +95,8 @@ TEST(StripButtonSizes, PhoneRowsByDeviceClassTabletRowAlways) {
     EXPECT_EQ(tool.buttonWidth, c.toolW) << c.type;
     EXPECT_EQ(tool.buttonHeight, c.toolH);
     EXPECT_EQ(tool.titleTopMargin, c.toolInset);
+    EXPECT_EQ(tool.smallImages, c.type == 0 && !c.responsive);
+    EXPECT_EQ(film.smallImages, tool.smallImages);
   }
 }
 

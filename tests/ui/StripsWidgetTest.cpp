@@ -17,13 +17,13 @@
 #include "catalog/JsonRecord.h"
 #include "catalog/LookCapture.h"
 #include "catalog/UserDefaultsManager.h"
-#include "editor/FramePlacement.h"
 #include "pipeline/ToolValueScales.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/DurableFile.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/photos/Importer.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/EditorTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/editor/AdjustmentsPanel.h"
 #include "ui/editor/EditorPage.h"
@@ -55,18 +55,10 @@ class StripsWidgetTest : public QObject {
   std::shared_ptr<photos::Library> library_;
   fs::path photo_;
 
-  photos::Asset importOne(const fs::path& file) {
-    photos::importFiles(*library_, {file});
-    for (const photos::Asset& a : library_->fetchAssets())
-      for (const photos::AssetResource& r : library_->resources(a))
-        if (r.originalFilename == file.filename().string()) return a;
-    return {};
-  }
-
   EditorPage& open(const fs::path& file, QSize size = {390, 760}) {
     const fs::path root = home_.path().toStdString();
     EditorServices services{*store_, *edit_, *state_, *presets_, root / "Library", root / "container", {}, [] { return true; }};
-    page_ = std::make_unique<EditorPage>(std::move(services), importOne(file));
+    page_ = std::make_unique<EditorPage>(std::move(services), ui_test::importedAsset(*library_, file));
     page_->resize(size);
     page_->show();
     page_->activateWindow();
@@ -116,7 +108,7 @@ class StripsWidgetTest : public QObject {
     EditorSession& session = page_->session();
     const img::Bitmap shown = page_->renderView()->picture();
     QVERIFY(!shown.empty());
-    const QImage grabbed = page_->renderView()->grab().toImage().convertToFormat(QImage::Format_RGBA8888);
+    const QImage grabbed = page_->renderView()->grab().toImage();
     const QSize drawable = page_->renderView()->drawableSize();
 
     testing_support::TempDir dir;
@@ -140,20 +132,9 @@ class StripsWidgetTest : public QObject {
     QVERIFY(reference);
     QCOMPARE(reference->bitmap.width(), shown.width());
     QCOMPARE(reference->bitmap.height(), shown.height());
-    const FramePlacement place = placeFrame(shown.width(), shown.height(), drawable.width(), drawable.height());
-    double difference = 0;
-    int samples = 0;
-    for (int y = 1; y < shown.height() - 1; y += 3)
-      for (int x = 1; x < shown.width() - 1; x += 3) {
-        const int gx = x + int(place.left), gy = y + int(place.top);
-        if (gx >= grabbed.width() || gy < 0 || gy >= grabbed.height()) continue;
-        ++samples;
-        const QRgb drawn = grabbed.pixel(gx, gy);
-        const std::uint8_t* want = reference->bitmap.row(y) + 4 * x;
-        difference += std::abs(qRed(drawn) - want[0]) + std::abs(qGreen(drawn) - want[1]) + std::abs(qBlue(drawn) - want[2]);
-      }
-    QVERIFY(samples > 1000);
-    QVERIFY2(difference / (samples * 3) < 1.5, qPrintable(QString::number(difference / (samples * 3))));
+    const auto difference = ui_test::drawnFrameDifference(grabbed, reference->bitmap, drawable, 3, 1);
+    QVERIFY(difference.samples > 1000);
+    QVERIFY2(difference.mean < 1.5, qPrintable(QString::number(difference.mean)));
   }
 
  private slots:

@@ -203,26 +203,25 @@ std::string EditorStrips::selectedRecordName() const {
   return tool ? tool->toolName : std::string();
 }
 
-void EditorStrips::sliderMoved(bool second, int position) {
-  const ToolInteraction::SliderChange change = tools_.toolValueChanged(second, position);
+void EditorStrips::showChange(bool second, const ToolInteraction::SliderChange& change) {
   ToolSlider* s = adjustments_->slider(second);
   if (s->value() != change.position) {
     const QSignalBlocker quiet(s);
     s->setValue(change.position);
   }
   adjustments_->showValue(change.valueLabel);
+}
+
+void EditorStrips::sliderMoved(bool second, int position) {
+  const ToolInteraction::SliderChange change = tools_.toolValueChanged(second, position);
+  showChange(second, change);
   if (change.accepted) page_.toolValueChanged(selectedRecordName(), change.position, second);
   marksChanged();
 }
 
 void EditorStrips::sliderReleased(bool second, int position, bool byPointer) {
   const ToolInteraction::SliderChange change = tools_.touchUp(second, position, byPointer);
-  ToolSlider* s = adjustments_->slider(second);
-  if (s->value() != change.position) {
-    const QSignalBlocker quiet(s);
-    s->setValue(change.position);
-  }
-  adjustments_->showValue(change.valueLabel);
+  showChange(second, change);
   if (change.accepted) page_.toolTouchUp(selectedRecordName(), change.position, second);
   if (byPointer)
     adjustments_->fadeValueLabel(false);

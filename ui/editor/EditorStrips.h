@@ -77,6 +77,7 @@ class EditorStrips : public QObject {
   void categoryChanged(const QString& id, int value);
   void rebuildFilmStrip(std::int32_t category);
   void toolClicked(int index);
+  void showChange(bool second, const ToolInteraction::SliderChange& change);
   void sliderMoved(bool second, int position);
   void sliderReleased(bool second, int position, bool byPointer);
   void sliderDoubleClicked(bool second);

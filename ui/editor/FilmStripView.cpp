@@ -1,7 +1,6 @@
 #include "ui/editor/FilmStripView.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include "ui/editor/StripLook.h"
 #include "ui/kit/AnimationTime.h"
@@ -62,12 +61,8 @@ class FilmButtonFactory final : public StripButtonFactory {
 }  // namespace
 
 FilmStripView::FilmStripView(QELFilmScrollView& model, QWidget* parent)
-    : QWidget(parent), model_(model), strip_(new ButtonStrip(this)) {
+    : EditorStripView("filmStrip", "Films", filmButtonSize(1, false), parent), model_(model), slide_(this) {
   setObjectName("QELFilmScrollView");
-  strip_->setObjectName("filmStrip");
-  strip_->setAccessibleName("Films");
-  strip_->setBackgroundColor(kStripBand);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(strip_, &ButtonStrip::buttonClicked, this, [this](int index) {
     model_.filterClicked(index);
     syncSelection();
@@ -77,22 +72,10 @@ FilmStripView::FilmStripView(QELFilmScrollView& model, QWidget* parent)
   });
 }
 
-void FilmStripView::setButtonSize(const StripButtonSize& size) {
-  if (size.buttonWidth == size_.buttonWidth && size.buttonHeight == size_.buttonHeight && size.fontSize == size_.fontSize &&
-      strip_->count() == int(model_.buttons().size()))
-    return;
-  size_ = size;
-  const double offset = strip_->contentOffset();
-  reloadButtons();
-  strip_->setContentOffset(offset);
-  updateGeometry();
-}
-
 void FilmStripView::reloadButtons() {
   FilmButtonFactory factory(model_, size_, thumbnails_);
   strip_->rebuild(factory, int(model_.buttons().size()));
   strip_->scrollToStart();
-  placeStrip();
 }
 
 void FilmStripView::syncSelection() {
@@ -109,35 +92,15 @@ void FilmStripView::setThumbnail(const std::string& lookupName, const QImage& th
       if (StripButton* b = strip_->button(int(i))) b->setPicture(thumbnail, factory.pictureArea());
 }
 
-QSize FilmStripView::sizeHint() const { return {size_.buttonWidth * 4, size_.buttonHeight}; }
-
-void FilmStripView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeStrip();
-}
-
-void FilmStripView::placeStrip() { strip_->setGeometry(0, int(slide_), width(), size_.buttonHeight); }
-
 void FilmStripView::slide(double to, std::function<void()> done) {
   const int duration = kitDuration(kSlideMs);
   if (duration <= 0) {
-    slide_ = to;
-    placeStrip();
+    setStripTop(to);
     if (done) done();
     return;
   }
-  auto* animation = new QVariantAnimation(this);
-  animation->setStartValue(slide_);
-  animation->setEndValue(to);
-  animation->setDuration(duration);
-  connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    slide_ = v.toDouble();
-    placeStrip();
-  });
-  connect(animation, &QVariantAnimation::finished, this, [done = std::move(done)] {
-    if (done) done();
-  });
-  animation->start(QAbstractAnimation::DeleteWhenStopped);
+  slide_.run(stripTop(), to, duration, QEasingCurve::InOutQuad, [this](double top) { setStripTop(top); },
+             std::move(done));
 }
 
 void FilmStripView::slideOutAndBack(std::function<void()> change) {

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "editor/QELFilmScrollView.h"
-#include "editor/StripButtonSizes.h"
-#include "ui/kit/ButtonStrip.h"
+#include "ui/editor/EditorStripView.h"
+#include "ui/kit/ValueAnimation.h"
 
 namespace orvane::ui {
 
-class FilmStripView : public QWidget {
+class FilmStripView : public EditorStripView {
   Q_OBJECT
  public:
   static constexpr int kSlideMs = 150;
@@ -25,10 +25,8 @@ class FilmStripView : public QWidget {
 
   std::function<void(const FilmStripReport&)> onReport;
 
-  void setButtonSize(const StripButtonSize& size);
-  const StripButtonSize& buttonSize() const { return size_; }
   // Builds the buttons from the state (after it was rebuilt); the strip scrolls to its start.
-  void reloadButtons();
+  void reloadButtons() override;
   // Shows the state's selection.
   void syncSelection();
   void setThumbnail(const std::string& lookupName, const QImage& thumbnail);
@@ -37,22 +35,14 @@ class FilmStripView : public QWidget {
   // The category switch: out of sight, `change` (the rebuild), back again.
   void slideOutAndBack(std::function<void()> change);
 
-  ButtonStrip* strip() const { return strip_; }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool isSliding() const { return slide_.isRunning(); }
 
  private:
-  void placeStrip();
   void slide(double to, std::function<void()> done);
 
   QELFilmScrollView& model_;
-  ButtonStrip* strip_;
-  StripButtonSize size_;
   std::map<std::string, QImage> thumbnails_;
-  double slide_ = 0;  // how far the buttons are moved down, in points
+  ValueAnimation slide_;
 };
 
 }  // namespace orvane::ui

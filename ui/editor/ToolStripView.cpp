@@ -26,8 +26,11 @@ class ToolButtonFactory final : public StripButtonFactory {
     const QRectF area((size_.buttonWidth - side) / 2, top, side, side);
     if (tool) {
       const int pixels = int(side * ratio_);
-      QImage plain = tintedArtwork(tool->backgroundImageDeselected, pixels, style.titleColor);
-      QImage selected = tintedArtwork(tool->backgroundImageSelected, pixels, style.selectedTitleColor);
+      const bool small = size_.smallImages;
+      QImage plain = tintedArtwork(small ? tool->backgroundImageDeselected5 : tool->backgroundImageDeselected, pixels,
+                                   style.titleColor);
+      QImage selected = tintedArtwork(small ? tool->backgroundImageSelected5 : tool->backgroundImageSelected, pixels,
+                                      style.selectedTitleColor);
       plain.setDevicePixelRatio(ratio_);
       selected.setDevicePixelRatio(ratio_);
       b->setPicture(plain, area, selected);
@@ -48,32 +51,16 @@ class ToolButtonFactory final : public StripButtonFactory {
 }  // namespace
 
 ToolStripView::ToolStripView(QELToolScrollView& model, QWidget* parent)
-    : QWidget(parent), model_(model), strip_(new ButtonStrip(this)) {
+    : EditorStripView("toolStrip", "Adjustment tools", toolButtonSize(1, false), parent), model_(model) {
   setObjectName("QELToolScrollView");
-  strip_->setObjectName("toolStrip");
-  strip_->setAccessibleName("Adjustment tools");
-  strip_->setBackgroundColor(kStripBand);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(strip_, &ButtonStrip::buttonClicked, this, [this](int index) {
     if (onToolClicked) onToolClicked(index);
   });
 }
 
-void ToolStripView::setButtonSize(const StripButtonSize& size) {
-  if (size.buttonWidth == size_.buttonWidth && size.buttonHeight == size_.buttonHeight && size.fontSize == size_.fontSize &&
-      size.titleTopMargin == size_.titleTopMargin)
-    return;
-  size_ = size;
-  const double offset = strip_->contentOffset();
-  reloadButtons();
-  strip_->setContentOffset(offset);
-  updateGeometry();
-}
-
 void ToolStripView::reloadButtons() {
   ToolButtonFactory factory(model_, size_, devicePixelRatioF());
   strip_->rebuild(factory, int(model_.buttons().size()));
-  strip_->setGeometry(0, 0, width(), size_.buttonHeight);
 }
 
 void ToolStripView::syncButtons() {
@@ -83,13 +70,6 @@ void ToolStripView::syncButtons() {
       b->setSelected(buttons[i].selected);
       b->setMarkVisible(buttons[i].changed);
     }
-}
-
-QSize ToolStripView::sizeHint() const { return {size_.buttonWidth * 4, size_.buttonHeight}; }
-
-void ToolStripView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  strip_->setGeometry(0, 0, width(), size_.buttonHeight);
 }
 
 }  // namespace orvane::ui

@@ -7,34 +7,24 @@
 #include <functional>
 
 #include "editor/QELToolScrollView.h"
-#include "editor/StripButtonSizes.h"
-#include "ui/kit/ButtonStrip.h"
+#include "ui/editor/EditorStripView.h"
 
 namespace orvane::ui {
 
-class ToolStripView : public QWidget {
+class ToolStripView : public EditorStripView {
   Q_OBJECT
  public:
   ToolStripView(QELToolScrollView& model, QWidget* parent = nullptr);
 
   std::function<void(int index)> onToolClicked;
 
-  void setButtonSize(const StripButtonSize& size);
-  void reloadButtons();
+  void reloadButtons() override;
   // The state's selection and "changed" marks.
   void syncButtons();
 
-  ButtonStrip* strip() const { return strip_; }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QELToolScrollView& model_;
-  ButtonStrip* strip_;
-  StripButtonSize size_ = toolButtonSize(1, false);
 };
 
 }  // namespace orvane::ui
