@@ -1,6 +1,7 @@
 #include "ui/editor/EditorStrips.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QImage>
 #include <QTimer>
 
@@ -51,6 +52,13 @@ EditorStrips::EditorStrips(EditorPage& page, prefs::PreferencesStore& store, QWi
   buildFilmsPanel(page.panel(EditorPanel::Films));
   buildAdjustmentsPanel(page.panel(EditorPanel::Adjustments));
   applyLayoutSizes();
+  // The phone strips follow the device class of the window's size, which any resize may change.
+  page.installEventFilter(this);
+}
+
+bool EditorStrips::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &page_ && event->type() == QEvent::Resize) applyLayoutSizes();
+  return QObject::eventFilter(watched, event);
 }
 
 EditorStrips::~EditorStrips() {

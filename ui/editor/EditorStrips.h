@@ -70,6 +70,9 @@ class EditorStrips : public QObject {
   void lookChanged();
   void thumbnailReady(const QString& lookupName);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void buildFilmsPanel(QWidget* panel);
   void buildAdjustmentsPanel(QWidget* panel);
