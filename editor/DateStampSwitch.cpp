@@ -7,7 +7,7 @@
 
 namespace orvane {
 
-void timestampSwitchChanged(EditorSession& session, prefs::PreferencesStore& store, bool on) {
+void timestampSwitchChanged(EditorSession& session, prefs::PreferencesStore* store, bool on) {
   PipelineStateManager& state = session.state();
   if (state.qelToolContainer)
     if (QELTool* stamp = toolNamed(&*state.qelToolContainer, "DATE STAMP")) {
@@ -16,7 +16,7 @@ void timestampSwitchChanged(EditorSession& session, prefs::PreferencesStore& sto
     }
   state.timestampSwitchState = on;
   if (on) state.regenerateTimestampForVideo = true;
-  UserDefaultsManager::SaveDateStampState(on ? "YES" : "NO", store);
+  if (store) UserDefaultsManager::SaveDateStampState(on ? "YES" : "NO", *store);
   session.ConstructEditAndStoreAsLastAppliedEdit();
   if (on && !state.unprocessedImage.empty()) {
     // The stamp is drawn by the render queue's renders: it is remade there, in turn.

@@ -9,6 +9,7 @@ namespace orvane {
 
 class EditorSession;
 
-void timestampSwitchChanged(EditorSession& session, prefs::PreferencesStore& store, bool on);
+// Without a store (the command line, some tests) the choice is not kept.
+void timestampSwitchChanged(EditorSession& session, prefs::PreferencesStore* store, bool on);
 
 }  // namespace orvane

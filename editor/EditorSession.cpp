@@ -10,6 +10,7 @@
 #include "catalog/QELPreset.h"
 #include "editor/RawSession.h"
 #include "editor/StoredLook.h"
+#include "editor/ToolSliderSetup.h"
 #include "output/ExportOptions.h"
 #include "pipeline/DateStamp.h"
 #include "pipeline/FilterChain.h"
@@ -249,7 +250,7 @@ bool EditorSession::setSliderPosition(const std::string& toolName, int position,
   if (position < minScale || position > maxScale)
     return refuse(name + " takes positions from " + std::to_string(minScale) + " to " + std::to_string(maxScale));
   const bool rawMode = state_.isRAWMode;
-  const float value = HelperManager::convertUIMeasureToFilterValue(*tool, position, second, rawMode);
+  const float value = filterValueAt(*tool, position, second, rawMode);
   if (second) {
     tool->currentValue2 = value;
     if (tool->dualRange2 && position != 0) tool->useLeftRange2 = position < 0;
@@ -382,6 +383,11 @@ void EditorSession::renderOne(RenderKind kind, std::uint64_t request, const std:
     if (!pixels) diag::log("The editor's render failed: " + (error.empty() ? std::string("no image") : error));
     std::lock_guard lock(sinkMutex_);
     if (sink_) sink_({pixels ? std::move(*pixels) : img::Bitmap(), request, false});
+  } else {
+    // Nothing to draw (a video, a drag while zoomed): the sink still learns that the
+    // request is done, since the slider's next value waits for it.
+    std::lock_guard lock(sinkMutex_);
+    if (sink_) sink_({img::Bitmap(), request, false});
   }
   if (followUp) dispatch::main().async(followUp);
 }

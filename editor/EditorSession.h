@@ -146,6 +146,8 @@ class EditorSession final : public LookTarget, public FilmStripLink {
   // dropped; the caller never waits. `followUp` runs on the main queue after the render.
   void setFrameSink(FrameSink sink);
   std::uint64_t TriggerImageProcessing(RenderKind kind = RenderKind::Trigger, std::function<void()> followUp = {});
+  // Render requests made so far (the number of the last one).
+  std::uint64_t requestsMade() const { return requests_.load(); }
   // Requests queued or running now, and the most ever at once.
   int rendersWaiting() const { return waiting_.load(); }
   int mostRendersWaiting() const { return mostWaiting_.load(); }

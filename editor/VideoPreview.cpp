@@ -11,18 +11,17 @@ namespace orvane {
 
 namespace {
 
-// Clockwise quarter turns on screen (y down) of a track's preferred transform.
-int quarterTurnsOf(const media::PreferredTransform& t) {
-  const double turns = std::atan2(t.b, t.a) / (M_PI / 2);
-  return ((int(std::lround(turns)) % 4) + 4) % 4;
-}
-
 media::FrameSize playerSize(img::Size size) { return {int(size.width), int(size.height)}; }
 
 // The longest a late preview holds one picture before it shows a late frame anyway.
 constexpr std::chrono::milliseconds kLongestHold{250};
 
 }  // namespace
+
+int VideoPreview::quarterTurnsOf(const media::PreferredTransform& t) {
+  const double turns = std::atan2(t.b, t.a) / (M_PI / 2);
+  return ((int(std::lround(turns)) % 4) + 4) % 4;
+}
 
 img::Size VideoPreview::fittedFrameSize(img::Size movie, img::Size viewport, int quarterTurns) {
   if (!(movie.width > 0) || !(movie.height > 0)) return {1, 1};

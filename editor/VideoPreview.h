@@ -79,6 +79,8 @@ class VideoPreview {
   // The largest size with the movie's proportions that fits `viewport` once turned by
   // `quarterTurns`, never larger than the movie itself (whole pixels, at least 1 x 1).
   static img::Size fittedFrameSize(img::Size movie, img::Size viewport, int quarterTurns);
+  // Clockwise quarter turns on screen (y down) of a track's preferred transform.
+  static int quarterTurnsOf(const media::PreferredTransform& transform);
 
  private:
   img::Bitmap process(const img::Bitmap& frame, media::Time time);

@@ -16,13 +16,13 @@
 #include "catalog/CatalogLookups.h"
 #include "catalog/LookCapture.h"
 #include "catalog/UserDefaultsManager.h"
-#include "editor/FramePlacement.h"
 #include "handoff/SharedContainer.h"
 #include "platform/diag/CrashReport.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/photos/Importer.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/EditorTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/editor/EditorPage.h"
 #include "ui/editor/RenderView.h"
@@ -54,11 +54,7 @@ class EditorPageTest : public QObject {
 
   // The file as a library asset (imported once; a second import finds the first).
   photos::Asset importOne(const fs::path& file) {
-    photos::importFiles(*library_, {file});
-    const std::string name = file.filename().string();
-    for (const photos::Asset& a : library_->fetchAssets())
-      for (const photos::AssetResource& r : library_->resources(a))
-        if (r.originalFilename == name) return a;
+    if (auto asset = ui_test::importedAsset(*library_, file)) return *asset;
     [] { QFAIL("the import did not make an asset"); }();
     return {};
   }
@@ -155,20 +151,9 @@ class EditorPageTest : public QObject {
     QCOMPARE(reference->bitmap.height(), shown.height());
 
     // The drawn pixels where the placement put the picture.
-    const FramePlacement place = placeFrame(shown.width(), shown.height(), drawable.width(), drawable.height());
-    double difference = 0;
-    int samples = 0;
-    for (int y = 2; y < shown.height() - 2; y += 7)
-      for (int x = 2; x < shown.width() - 2; x += 7) {
-        const int gx = x + int(place.left), gy = y + int(place.top);
-        if (gx >= grabbed.width() || gy < 0 || gy >= grabbed.height()) continue;
-        ++samples;
-        const QRgb drawn = grabbed.pixel(gx, gy);
-        const std::uint8_t* want = reference->bitmap.row(y) + 4 * x;
-        difference += std::abs(qRed(drawn) - want[0]) + std::abs(qGreen(drawn) - want[1]) + std::abs(qBlue(drawn) - want[2]);
-      }
-    QVERIFY(samples > 1000);
-    QVERIFY2(difference / (samples * 3) < 1.5, qPrintable(QString::number(difference / (samples * 3))));
+    const auto difference = ui_test::drawnFrameDifference(grabbed, reference->bitmap, drawable, 7, 2);
+    QVERIFY(difference.samples > 1000);
+    QVERIFY2(difference.mean < 1.5, qPrintable(QString::number(difference.mean)));
 
     // The tablet layout follows a wide window, and the viewport follows the area.
     page->resize(1100, 760);

@@ -35,7 +35,7 @@
 #include "ui/kit/PageStack.h"
 #include "ui/kit/StripButton.h"
 #include "ui/output/ExportScreen.h"
-#include "ui/output/ToggleSwitch.h"
+#include "ui/kit/ToggleSwitch.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QtMainQueue.h"
 

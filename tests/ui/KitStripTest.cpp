@@ -25,6 +25,17 @@ class TitledFactory final : public StripButtonFactory {
   }
 };
 
+// A strip of `count` titled buttons in a window `width` points wide.
+struct TestStrip {
+  TitledFactory factory;
+  ButtonStrip strip;
+  TestStrip(int width, int count) {
+    strip.resize(width, 112);
+    strip.rebuild(factory, count);
+    strip.show();
+  }
+};
+
 }  // namespace
 
 class KitStripTest : public QObject {
@@ -34,10 +45,8 @@ class KitStripTest : public QObject {
   void initTestCase() { setKitAnimationTimeScale(0); }
 
   void buttonsSitSideBySide() {
-    ButtonStrip strip;
-    TitledFactory factory;
-    strip.resize(375, 112);
-    strip.rebuild(factory, 10);
+    TestStrip test(375, 10);
+    ButtonStrip& strip = test.strip;
     QCOMPARE(strip.count(), 10);
     QCOMPARE(strip.contentSize(), QSize(990, 112));
     for (int n : {0, 4, 9}) {
@@ -45,7 +54,7 @@ class KitStripTest : public QObject {
       QCOMPARE(strip.button(n)->tag(), n);
     }
     QVERIFY(!strip.touch().shouldScroll);
-    strip.rebuild(factory, 3);
+    strip.rebuild(test.factory, 3);
     QCOMPARE(strip.count(), 3);
     QCOMPARE(strip.contentOffset(), 0.0);
   }
@@ -69,11 +78,8 @@ class KitStripTest : public QObject {
     QFETCH(int, buttonIndex);
     QFETCH(bool, right);
     QFETCH(double, after);
-    ButtonStrip strip;
-    TitledFactory factory;
-    strip.resize(375, 112);
-    strip.rebuild(factory, 10);
-    strip.show();
+    TestStrip test(375, 10);
+    ButtonStrip& strip = test.strip;
     strip.setContentOffset(offset);
     QCOMPARE(strip.contentOffset(), offset);
     QSignalSpy clicked(&strip, &ButtonStrip::buttonClicked);
@@ -91,10 +97,8 @@ class KitStripTest : public QObject {
   }
 
   void withoutATouchTheUpdateRunsAtOnce() {
-    ButtonStrip strip;
-    TitledFactory factory;
-    strip.resize(375, 112);
-    strip.rebuild(factory, 10);
+    TestStrip test(375, 10);
+    ButtonStrip& strip = test.strip;
     strip.setContentOffset(200);
     bool updated = false;
     strip.afterScrollFeed([&] { updated = true; });
@@ -103,11 +107,8 @@ class KitStripTest : public QObject {
   }
 
   void aStripThatFitsNeverScrolls() {
-    ButtonStrip strip;
-    TitledFactory factory;
-    strip.resize(600, 112);
-    strip.rebuild(factory, 4);
-    strip.show();
+    TestStrip test(600, 4);
+    ButtonStrip& strip = test.strip;
     QCOMPARE(strip.maximumContentOffset(), 0.0);
     strip.setContentOffset(50);
     QCOMPARE(strip.contentOffset(), 0.0);
@@ -117,11 +118,8 @@ class KitStripTest : public QObject {
   }
 
   void selectionIsTheStripsChoice() {
-    ButtonStrip strip;
-    TitledFactory factory;
-    strip.resize(375, 112);
-    strip.rebuild(factory, 5);
-    strip.show();
+    TestStrip test(375, 5);
+    ButtonStrip& strip = test.strip;
     QTest::mouseClick(strip.button(2), Qt::LeftButton);
     QCOMPARE(strip.selectedIndex(), -1);  // a click reports, it does not select
     strip.selectOnly(2);
@@ -134,11 +132,8 @@ class KitStripTest : public QObject {
   }
 
   void theKeyboardMovesAndTaps() {
-    ButtonStrip strip;
-    TitledFactory factory;
-    strip.resize(300, 112);
-    strip.rebuild(factory, 10);
-    strip.show();
+    TestStrip test(300, 10);
+    ButtonStrip& strip = test.strip;
     strip.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&strip));
     strip.selectOnly(1);
@@ -169,11 +164,8 @@ class KitStripTest : public QObject {
   }
 
   void rightClickAndHoldAreLongPresses() {
-    ButtonStrip strip;
-    TitledFactory factory;
-    strip.resize(375, 112);
-    strip.rebuild(factory, 5);
-    strip.show();
+    TestStrip test(375, 5);
+    ButtonStrip& strip = test.strip;
     QVERIFY(QTest::qWaitForWindowExposed(&strip));
     QSignalSpy longPressed(&strip, &ButtonStrip::buttonLongPressed);
     QSignalSpy clicked(&strip, &ButtonStrip::buttonClicked);
@@ -189,11 +181,8 @@ class KitStripTest : public QObject {
   }
 
   void aDragScrollsWithoutTapping() {
-    ButtonStrip strip;
-    TitledFactory factory;
-    strip.resize(375, 112);
-    strip.rebuild(factory, 10);
-    strip.show();
+    TestStrip test(375, 10);
+    ButtonStrip& strip = test.strip;
     QVERIFY(QTest::qWaitForWindowExposed(&strip));
     QSignalSpy clicked(&strip, &ButtonStrip::buttonClicked);
     StripButton* b = strip.button(2);

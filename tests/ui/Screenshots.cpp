@@ -15,6 +15,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/photos/Importer.h"
 #include "ui/editor/EditorPage.h"
+#include "ui/editor/EditorStrips.h"
 #include "ui/kit/PageStack.h"
 #include "ui/shell/HomeScreenPage.h"
 #include "ui/shell/MainWindow.h"
@@ -26,6 +27,7 @@
 #include "tests/ui/EditScreenshots.h"
 #include "tests/ui/ExportScreenshots.h"
 #include "tests/ui/PickerScreenshots.h"
+#include "tests/ui/StripScreenshots.h"
 
 using namespace orvane;
 using namespace orvane::ui;
@@ -162,6 +164,7 @@ int main(int argc, char** argv) {
       QElapsedTimer waited;
       waited.start();
       const auto ready = [&] {
+        if (!page.strips()->thumbnails().finished()) return false;
         if (page.playerView()) return !page.playerView()->currentFrameImage().isNull();
         return drawn && page.session().rendersWaiting() == 0;
       };
@@ -174,6 +177,7 @@ int main(int argc, char** argv) {
   }
   failures += saveEditScreenshots(root, media, save);
   failures += saveExportScreenshots({store, edit, state, presets, {}, root + "/container", {}, {}}, root, media, save);
+  failures += saveStripScreenshots(store, edit, state, presets, root, media, save);
   dispatch::setMainQueue(nullptr);
   return failures == 0 ? 0 : 1;
 }

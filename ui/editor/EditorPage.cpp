@@ -35,6 +35,7 @@
 #include "platform/net/ReachabilityManager.h"
 #include "ui/editor/EditNameFlash.h"
 #include "ui/editor/EditsPanel.h"
+#include "ui/editor/EditorStrips.h"
 #include "ui/editor/RenderView.h"
 #include "ui/editor/SaveChoreography.h"
 #include "ui/output/ExportScreen.h"
@@ -206,6 +207,9 @@ void EditorPage::buildUi() {
   choreography_ = new SaveChoreography(panel(EditorPanel::Share), exportStrip_,
                                        [this](bool enabled) { setButtonsEnabled(enabled); }, this);
   buildExportScreen();
+  strips_ = new EditorStrips(*this, s_.store, viewPort_);
+  // A film or tool changed by hand is no longer the edit the strip shows as applied.
+  connect(strips_, &EditorStrips::lookChanged, this, &EditorPage::DiscardEditNoProcessing);
 
   // Tabs with their indicator dots.
   tabsView_ = new QWidget(this);
@@ -226,6 +230,7 @@ void EditorPage::buildUi() {
   tabs->addWidget(myEditsButton_);
   tabs->addWidget(shareButton_);
   tabs->addStretch();
+  connect(strips_, &EditorStrips::toolIndicatorChanged, toolIndicatorButton_, &QWidget::setVisible);
 
   root_ = new QVBoxLayout(this);
   root_->setContentsMargins(0, 0, 0, 0);
@@ -273,6 +278,7 @@ void EditorPage::applyLayout(LayoutKind kind) {
   }
   panels_->setMinimumHeight(kind == LayoutKind::Phone ? 110 : 140);
   if (editsPanel_) editsPanel_->setLayoutKind(kind);
+  strips_->setLayout(kind);
 }
 
 QWidget* EditorPage::panel(EditorPanel which) const { return panels_->widget(int(which)); }
@@ -374,6 +380,7 @@ void EditorPage::openMedium(std::optional<photos::Asset> pickerAsset) {
     setUpPlayerView();
     playerView_->setupVideoForAsset(s_.pipelineState.avAsset);
   }
+  strips_->sessionOpened();
 }
 
 void EditorPage::setUpPlayerView() {
@@ -518,6 +525,12 @@ void EditorPage::deliverSlider(const SliderValue& value) {
     QMetaObject::invokeMethod(this, [this] { sliders_.frameDrawn(); }, Qt::QueuedConnection);
     return;
   }
+  if (session_->isVideo()) {
+    // A paused video shows the change on its frame; the next value need not wait.
+    TriggerImageProcessing();
+    QMetaObject::invokeMethod(this, [this] { sliders_.frameDrawn(); }, Qt::QueuedConnection);
+    return;
+  }
   if (!value.released) {
     session_->TriggerImageProcessing(EditorSession::RenderKind::SliderDrag);
     return;
@@ -637,6 +650,7 @@ void EditorPage::showPanel(EditorPanel which) {
   filmIndicatorButton_->setVisible(layoutState_.filmIndicatorVisible);
   setSelected(filmIndicatorButton_, layoutState_.filmIndicatorSelected);
   setSelected(toolIndicatorButton_, layoutState_.toolIndicatorSelected);
+  if (layoutState_.tapHighlightedTool) strips_->TapHighlightedTool();
 }
 
 void EditorPage::DiscardEdit() {
@@ -840,13 +854,14 @@ void EditorPage::ResumeAfterEnteringForeground() {
 // ---------------------------------------------------------------------------------------
 // The look's reports and the export hooks.
 
-void EditorPage::filmSelected(const FilmChoice&, std::int32_t, bool) {
+void EditorPage::filmSelected(const FilmChoice& film, std::int32_t category, bool showFilterName) {
+  strips_->filmSelected(film, category, showFilterName);
   const bool filmApplied = s_.pipelineState.currentLookupName.value_or(kDefaultLookupName) != kDefaultLookupName;
   filmIndicatorButton_->setVisible(filmApplied);
   setSelected(filmIndicatorButton_, filmApplied && layoutState_.shown == EditorPanel::Films);
 }
 
-void EditorPage::toolStripChanged() {}
+void EditorPage::toolStripChanged() { strips_->toolStripChanged(); }
 
 void EditorPage::setButtonsEnabled(bool enabled) {
   for (QWidget* b : {static_cast<QWidget*>(shareButton_), static_cast<QWidget*>(qelCloseButton_),
@@ -904,7 +919,7 @@ void EditorPage::buildExportScreen() {
   services.mediumOpened = [this] { return opened_; };
   services.timestampSwitchChanged = [this](bool on) {
     if (!opened_) return;
-    timestampSwitchChanged(*session_, s_.store, on);
+    timestampSwitchChanged(*session_, &s_.store, on);
     TriggerImageProcessing();
   };
   services.previewRate = [this] { return playerView_ ? playerView_->rate() : 0.0f; };

@@ -46,6 +46,7 @@ namespace orvane::ui {
 class EditNameFlash;
 class EditsPanel;
 class ExportScreen;
+class EditorStrips;
 class PressableButton;
 class RenderView;
 class SaveChoreography;
@@ -93,6 +94,8 @@ class EditorPage : public QWidget,
   // The crop panel (opened with the full-size picture); the crop button shows once one is set.
   void setCropPresenter(std::function<void(const img::Bitmap& unprocessedImageLarge)> present);
   QWidget* panel(EditorPanel panel) const;
+  // The film and tool strips of the Films and Adjustments panels.
+  EditorStrips* strips() const { return strips_; }
   QWidget* exportStrip() const { return exportStrip_; }
   // The saved-look controls: at alpha exactly 1 an edit is being previewed.
   void setEditConfirmationAlpha(double alpha);
@@ -263,6 +266,7 @@ class EditorPage : public QWidget,
   EditNameFlash* editNameLabel_ = nullptr;
   std::unique_ptr<EditSyncReporter> localEdits_;
   ExportScreen* exportScreen_ = nullptr;
+  EditorStrips* strips_ = nullptr;
   QTimer* resizeDebounce_ = nullptr;
   QTimer* memoryTimer_ = nullptr;
   QPointer<QMessageBox> alert_;

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -15,7 +14,8 @@
 
 namespace orvane::ui {
 
-ButtonStrip::ButtonStrip(QWidget* parent) : QWidget(parent), content_(new QWidget(this)), longPress_(new QTimer(this)) {
+ButtonStrip::ButtonStrip(QWidget* parent)
+    : QWidget(parent), content_(new QWidget(this)), animation_(this), longPress_(new QTimer(this)) {
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   content_->setObjectName("stripContent");
@@ -103,36 +103,21 @@ void ButtonStrip::animateContentOffset(double x, int durationMs, std::function<v
     if (done) done();
     return;
   }
-  stopAnimation();
-  auto* animation = new QVariantAnimation(this);
-  animation->setStartValue(offset_);
-  animation->setEndValue(target);
-  animation->setDuration(durationMs);
-  animation->setEasingCurve(QEasingCurve::InOutQuad);
-  connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    offset_ = v.toDouble();
+  animation_.run(offset_, target, durationMs, QEasingCurve::InOutQuad, [this](double value) {
+    offset_ = value;
     placeContent();
     emit contentOffsetChanged(offset_);
-  });
-  connect(animation, &QVariantAnimation::finished, this, [this, target, done = std::move(done)] {
+  }, [this, target, done = std::move(done)] {
     offset_ = target;
     placeContent();
     if (done) done();
   });
-  animation_ = animation;
-  animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-bool ButtonStrip::isScrolling() const { return animation_ != nullptr; }
+bool ButtonStrip::isScrolling() const { return animation_.isRunning(); }
 
-void ButtonStrip::stopAnimation() {
-  if (!animation_) return;
-  // Stopped without its end: the offset stays where the animation had it.
-  QVariantAnimation* animation = animation_;
-  animation_ = nullptr;
-  animation->disconnect(this);
-  animation->stop();
-}
+// Stopped without its end: the offset stays where the animation had it.
+void ButtonStrip::stopAnimation() { animation_.stop(); }
 
 void ButtonStrip::touchAt(double x) { touch_ = orvane::touchTest(x, offset_, width(), buttonWidth_); }
 
@@ -193,7 +178,7 @@ void ButtonStrip::placeContent() { content_->move(-int(std::lround(offset_)), 0)
 
 void ButtonStrip::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (!animation_) setContentOffset(offset_);
+  if (!animation_.isRunning()) setContentOffset(offset_);
 }
 
 void ButtonStrip::paintEvent(QPaintEvent*) {

@@ -17,9 +17,9 @@
 
 #include "editor/StripGeometry.h"
 #include "ui/kit/StripButton.h"
+#include "ui/kit/ValueAnimation.h"
 
 class QTimer;
-#include <QVariantAnimation>
 
 namespace orvane::ui {
 
@@ -131,7 +131,7 @@ class ButtonStrip : public QWidget {
   int cursor_ = -1;
   bool cursorShown_ = false;
   QColor background_;
-  QPointer<QVariantAnimation> animation_;
+  ValueAnimation animation_;
 
   // A press that may turn into a drag of the row or a long press.
   QTimer* longPress_;

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -47,7 +46,11 @@ class ArrowButton final : public QAbstractButton {
 }  // namespace
 
 CategoryCarousel::CategoryCarousel(QWidget* parent)
-    : QWidget(parent), left_(new ArrowButton(true, this)), right_(new ArrowButton(false, this)), settle_(new QTimer(this)) {
+    : QWidget(parent),
+      left_(new ArrowButton(true, this)),
+      right_(new ArrowButton(false, this)),
+      settle_(new QTimer(this)),
+      animation_(this) {
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   QFont f = font();
@@ -135,22 +138,13 @@ void CategoryCarousel::turnTo(int page) {
     update();
     return processScrollView();
   }
-  auto* animation = new QVariantAnimation(this);
-  animation->setStartValue(position_);
-  animation->setEndValue(double(page));
-  animation->setDuration(duration);
-  animation->setEasingCurve(QEasingCurve::OutCubic);
-  connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    position_ = v.toDouble();
+  animation_.run(position_, page, duration, QEasingCurve::OutCubic, [this](double value) {
+    position_ = value;
     update();
-  });
-  connect(animation, &QVariantAnimation::finished, this, [this, page] {
-    animation_ = nullptr;
+  }, [this, page] {
     position_ = page;
     processScrollView();
   });
-  animation_ = animation;
-  animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void CategoryCarousel::processScrollView() {
@@ -183,13 +177,7 @@ void CategoryCarousel::updateArrows() {
   right_->setVisible(scrollEnabled_);
 }
 
-void CategoryCarousel::stopAnimation() {
-  if (!animation_) return;
-  QVariantAnimation* animation = animation_;
-  animation_ = nullptr;
-  animation->disconnect(this);
-  animation->stop();
-}
+void CategoryCarousel::stopAnimation() { animation_.stop(); }
 
 double CategoryCarousel::pageWidth() const { return std::max(1, width() - 2 * kArrowWidth); }
 

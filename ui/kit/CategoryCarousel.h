@@ -11,7 +11,7 @@
 #include <QWidget>
 
 class QTimer;
-#include <QVariantAnimation>
+#include "ui/kit/ValueAnimation.h"
 
 namespace orvane::ui {
 
@@ -63,7 +63,7 @@ class CategoryCarousel : public QWidget {
   // are disabled until the turn ends.
   void scrollLeft();
   void scrollRight();
-  bool isTurning() const { return animation_ != nullptr; }
+  bool isTurning() const { return animation_.isRunning(); }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -101,7 +101,7 @@ class CategoryCarousel : public QWidget {
   QAbstractButton* left_;
   QAbstractButton* right_;
   QTimer* settle_;
-  QPointer<QVariantAnimation> animation_;
+  ValueAnimation animation_;
   bool dragging_ = false;
   double dragStartX_ = 0, dragStartPosition_ = 0;
   int wheelRemainder_ = 0;

@@ -13,7 +13,7 @@
 
 #include "ui/kit/PageStack.h"
 #include "ui/output/ExportArtwork.h"
-#include "ui/output/ToggleSwitch.h"
+#include "ui/kit/ToggleSwitch.h"
 #include "ui/shell/Theme.h"
 
 namespace orvane::ui {

@@ -9,8 +9,7 @@
 namespace orvane::ui {
 
 QColor qtColour(const Colour& colour);
-// "Helvetica-Light" is a light grotesque (Inter Light), "SourceSansPro-Regular" Adobe's
-// Source Sans when installed, else a humanist sans of the same build (Open Sans).
+// The named fonts as the kit maps them (ui/kit/Fonts.h).
 QFont qtFont(const Font& font);
 QFont qtFont(const std::string& name, double size);
 

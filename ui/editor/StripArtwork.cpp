@@ -1,0 +1,34 @@
+#include "ui/editor/StripArtwork.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "platform/foundation/Bundle.h"
+
+namespace orvane::ui {
+
+std::string artworkNameFor(const std::string& imageName) {
+  std::string name = imageName;
+  for (const std::string suffix : {"-small", "-selected"})
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      name.resize(name.size() - suffix.size());
+  return name;
+}
+
+QImage tintedArtwork(const std::string& imageName, int side, const QColor& colour) {
+  const auto file = foundation::Bundle::main().pathForResource(artworkNameFor(imageName), "svg");
+  if (!file || side <= 0) return {};
+  QSvgRenderer drawing(QString::fromStdString(file->string()));
+  if (!drawing.isValid()) return {};
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  drawing.render(&p, QRectF(0, 0, side, side));
+  // The drawing's shapes keep their coverage and take the colour.
+  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  p.fillRect(image.rect(), colour);
+  return image;
+}
+
+}  // namespace orvane::ui

@@ -1,0 +1,16 @@
+#pragma once
+// The strips' pictures: the tools' drawings by the catalogue's image names (a tool's
+// "-selected" and "-small" images are its one drawing in another colour) and the dice,
+// drawn from the SVG resources at a size in pixels and in one colour.
+#include <QColor>
+#include <QImage>
+#include <string>
+
+namespace orvane::ui {
+
+// The drawing the image name stands for ("tool-grain-selected" -> "tool-grain").
+std::string artworkNameFor(const std::string& imageName);
+// Empty when there is no such drawing.
+QImage tintedArtwork(const std::string& imageName, int sidePixels, const QColor& colour);
+
+}  // namespace orvane::ui
