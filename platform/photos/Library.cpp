@@ -185,6 +185,16 @@ void Library::openIndex() {
     foundation::ensurePrivateDirectory(root_ / dir);
   lockFd_ = ::open((root_ / "library.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd_ < 0) throw std::runtime_error("cannot create library.lock");
+  // Processes that open the library at the same moment take turns: the switch to WAL and
+  // the schema of a new index answer "database is locked" at once, without waiting, to a
+  // second process that races them.
+  const int openingFd = ::open((root_ / "opening.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (openingFd < 0) throw std::runtime_error("cannot create opening.lock");
+  ::flock(openingFd, LOCK_EX);
+  struct Unlock {
+    int fd;
+    ~Unlock() { ::close(fd); }
+  } unlock{openingFd};
   writer_ = std::make_unique<db::Connection>(root_ / "library.sqlite", false);
   writer_->exec(kSchema);
   reader_ = std::make_unique<db::Connection>(root_ / "library.sqlite", true);
