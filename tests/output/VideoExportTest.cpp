@@ -109,7 +109,7 @@ struct VideoExportTest : testing_support::IsolatedHome {
     state.applySetupDefaults("Dust&Scratches_1_2.png");
     state.makeContext(false);
     state.isVideo = true;
-    state.cropRotateView = std::make_shared<NoCrop>();
+    state.cropRotateView = std::make_shared<StoredCrop>();
     state.videoExportOption = "400";
   }
 

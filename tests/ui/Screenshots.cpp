@@ -22,6 +22,7 @@
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsWiring.h"
 #include "ui/settings/WhatsNewBanner.h"
+#include "tests/ui/CropScreenshots.h"
 #include "tests/ui/PickerScreenshots.h"
 
 using namespace orvane;
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
       page.navigateToStartScreen(false);
     }
   }
+  failures += saveCropScreenshots(media, root, save);
   dispatch::setMainQueue(nullptr);
   return failures == 0 ? 0 : 1;
 }
