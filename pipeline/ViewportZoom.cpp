@@ -170,10 +170,18 @@ void ImageProcessingManager::handlePinchInner(GesturePhase phase, double gesture
   // Pulled back to the largest allowed zoom at the last translation that kept within the
   // limit, and kept inside the photo there too. A photo that the fit already shows at
   // the limit cannot be zoomed at all.
-  const double allowed = limit.largestAllowedZoom;
+  // The fit's whole pixels make the ratio a hair off proportional to the zoom, so the
+  // largest zoom is measured again at itself until it keeps within the limit.
+  double allowed = limit.largestAllowedZoom;
+  ZoomView pulledBack = view;
+  for (int pass = 0; pass < 8 && allowed > 1; ++pass) {
+    pulledBack.transform = withTranslation(allowed, {state.mtkViewMaxPinchPanX, state.mtkViewMaxPinchPanY});
+    const ZoomLimit again = DoesZoomExceedMaxLimit(pulledBack, hiRes, r, viewportSize, allowed);
+    if (!again.exceeds) break;
+    allowed = std::min(again.largestAllowedZoom, allowed * (1 - 1e-4));
+  }
   if (!(allowed > 1)) return backToUnzoomed();
   views.setZoomViewHidden(true);
-  ZoomView pulledBack = view;
   pulledBack.transform = withTranslation(allowed, {state.mtkViewMaxPinchPanX, state.mtkViewMaxPinchPanY});
   const auto corrected = BoundsCorrection(allowed, r, pulledBack, hiRes);
   commitAt(allowed, corrected.value_or(img::Point{pulledBack.transform.tx, pulledBack.transform.ty}));
