@@ -400,6 +400,10 @@ void EditorSession::renderOne(RenderKind kind, std::uint64_t request, const Zoom
       if (!pixels) diag::log("The editor's render failed: " + (error.empty() ? std::string("no image") : error));
       std::lock_guard lock(sinkMutex_);
       if (sink_) sink_({pixels ? std::move(*pixels) : img::Bitmap(), request, false});
+    } else if (kind == RenderKind::SliderDrag) {
+      // Nothing is drawn while zoomed, but the request is done: the next value may come.
+      std::lock_guard lock(sinkMutex_);
+      if (sink_) sink_({img::Bitmap(), request, false});
     }
     if (zoom.enabled && kind != RenderKind::SliderDrag) {
       img::Bitmap pixels = renderZoomFrame(zoom.cropRect);
@@ -417,13 +421,16 @@ img::Bitmap EditorSession::renderZoomFrame(const img::Rect& cropRect) {
     std::lock_guard lock(zoomedMutex_);
     state_.unprocessedImageZoomed = std::move(unedited);
   }
-  // The whole look at full resolution, of which only the region is computed.
+  // The whole look at full resolution, of which only the region (and what it reads) is
+  // computed.
+  state_.regionOfInterest = cropRect;
   const img::Image full = HelperManager::processCoreImageFiltersInnerFunction(false, state_, {}, true);
   const img::Image shown = manager.PinchAndZoomProcessedHiResCI(full, state_, cropRect, state_.viewportSize);
   std::string error;
   const auto pixels =
       shown ? state_.renderContext().render(shown, shown.extent(), img::PixelFormat::RGBA8, std::nullopt, &error)
             : std::nullopt;
+  state_.regionOfInterest.reset();
   if (!pixels) diag::log("The editor's zoomed render failed: " + (error.empty() ? std::string("no image") : error));
   return pixels ? *pixels : img::Bitmap();
 }

@@ -205,7 +205,7 @@ img::Image HelperManager::processCoreImageFiltersInnerFunction(bool preview, Pip
     const img::Image clamped = through(*state.affineClampCoreImage, image);
     const img::Image sharpened =
         through(settings.sharpenSoftening ? *state.blurCoreImage : *state.unsharpMaskCoreImage, clamped);
-    if (const img::Image rasterised = state.rasterised(sharpened, extent)) image = rasterised;
+    if (const img::Image rasterised = state.rasterisedWhereRead(sharpened, extent)) image = rasterised;
   }
 
   if (!state.isVideo || settings.lensFlag) image = through(*lens, image);

@@ -71,6 +71,20 @@ img::Image PipelineStateManager::rasterised(const img::Image& image, const img::
   return img::Image::fromBitmap(*bitmap).transformed(img::AffineTransform::translation(extent.x, extent.y));
 }
 
+img::Image PipelineStateManager::rasterisedWhereRead(const img::Image& image, const img::Rect& extent) const {
+  if (!regionOfInterest || extent.isInfinite()) return rasterised(image, extent);
+  // The later stages read at most the lens filter's margin (and the grain's slight blur)
+  // around a pixel; beyond that the picture's edge stands in, never read.
+  constexpr double kReach = TransverseChromaticAberration::kMargin + 32;
+  const img::Rect& r = *regionOfInterest;
+  const img::Rect wanted = img::Rect{extent.x + r.x, extent.y + extent.height - (r.y + r.height), r.width, r.height}
+                               .insetBy(-kReach, -kReach)
+                               .intersection(extent);
+  if (wanted.isEmpty() || wanted.contains(extent)) return rasterised(image, extent);
+  const img::Image part = rasterised(image, img::integralRect(wanted).toRect());
+  return part ? part.clampedToExtent().cropped(extent) : part;
+}
+
 void PipelineStateManager::resetForSession() {
   feedbackMode = -1;
   unprocessedImage = {};

@@ -56,6 +56,13 @@ class PipelineStateManager {
   // unless `format` is given. The null image when the render fails.
   img::Image rasterised(const img::Image& image, const img::Rect& extent,
                         std::optional<img::PixelFormat> format = std::nullopt) const;
+  // The same for a stage of the render under way, which rasterises only where
+  // regionOfInterest (and the reach of the stages after it) will read, when one is set;
+  // the image keeps `extent`.
+  img::Image rasterisedWhereRead(const img::Image& image, const img::Rect& extent) const;
+  // The part of a full-resolution render its caller uses (the zoomed region: hi-res
+  // pixels from the top left), set by that caller around the render.
+  std::optional<img::Rect> regionOfInterest;
 
   // YES when the library asset is a video (media type 2).
   static bool isAssetAVideo(const photos::Asset* asset);

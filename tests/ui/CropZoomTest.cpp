@@ -232,6 +232,10 @@ class CropZoomTest : public QObject {
     testing_support::TempDir dir;
     EditorPage* page = open(importOne(detailedPhoto(dir.path())));
     setLook(page);
+    // Every stage that reads around its pixels, and the textures (kept for the session).
+    for (const auto& [tool, position] : {std::pair{"SHARPEN", 20}, {"CLARITY", 30}, {"GRAIN", 40},
+                                         {"VINTAGE LENS", 30}, {"DUST", 40}})
+      QVERIFY(page->session().setSliderPosition(tool, position, false, nullptr));
     page->TriggerImageProcessing();
     page->session().waitForRenders();
     ViewportZoomController* zoom = page->zoomController();

@@ -492,9 +492,8 @@ void CropRotatePanel::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) return leave();
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ControlModifier))
     return use();
-  // Ctrl + plus and minus zoom the photo under the frame, not the editor behind.
-  if (event->modifiers() & Qt::ControlModifier) return event->accept();
-  QWidget::keyPressEvent(event);
+  // The panel covers the editor: its keys (compare, the preview's zoom) wait behind it.
+  event->accept();
 }
 
 CropRotatePanel* attachCropRotatePanel(EditorPage& page) {
