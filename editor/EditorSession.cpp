@@ -423,14 +423,13 @@ img::Bitmap EditorSession::renderZoomFrame(const img::Rect& cropRect) {
   }
   // The whole look at full resolution, of which only the region (and what it reads) is
   // computed.
-  state_.regionOfInterest = cropRect;
+  const RegionOfInterest region(state_, cropRect);
   const img::Image full = HelperManager::processCoreImageFiltersInnerFunction(false, state_, {}, true);
   const img::Image shown = manager.PinchAndZoomProcessedHiResCI(full, state_, cropRect, state_.viewportSize);
   std::string error;
   const auto pixels =
       shown ? state_.renderContext().render(shown, shown.extent(), img::PixelFormat::RGBA8, std::nullopt, &error)
             : std::nullopt;
-  state_.regionOfInterest.reset();
   if (!pixels) diag::log("The editor's zoomed render failed: " + (error.empty() ? std::string("no image") : error));
   return pixels ? *pixels : img::Bitmap();
 }
