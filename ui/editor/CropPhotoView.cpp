@@ -76,7 +76,7 @@ void CropPhotoView::paintFrame(QPainter& painter, const QRectF& frame) const {
   outside.setFillRule(Qt::OddEvenFill);
   outside.addRect(QRectF(rect()));
   outside.addRect(frame);
-  painter.fillPath(outside, QColor(0, 0, 0, 140));
+  painter.fillPath(outside, QColor(0, 0, 0, 165));
   // The thirds, then the frame, then heavier corners.
   painter.setPen(QPen(QColor(255, 255, 255, 110), 1));
   for (int i = 1; i < 3; ++i) {

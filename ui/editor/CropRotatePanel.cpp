@@ -51,8 +51,8 @@ QIcon artwork(const std::string& inactive, const std::string& active = {}) {
 const char* kButtonStyle =
     "QToolButton { border: none; border-radius: 6px; padding: 4px 8px; color: #2E3542; background: transparent;"
     " font-weight: 500; letter-spacing: 1px; }"
-    "QToolButton:checked { color: #4F5B6E; }"
-    "QToolButton:focus { background: rgba(79, 91, 110, 0.14); }"
+    "QToolButton:checked { color: #4F5B6E; background: rgba(79, 91, 110, 0.12); }"
+    "QToolButton:focus { border: 1px solid rgba(79, 91, 110, 0.55); }"
     "QToolButton:pressed { background: rgba(79, 91, 110, 0.24); }"
     "QToolButton:disabled { color: #9A9A9A; }";
 
