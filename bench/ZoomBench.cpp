@@ -90,6 +90,19 @@ void BM_ZoomRegion24MP_PhoneLimit(benchmark::State& run) { zoomRegion(run, {1170
 void BM_ZoomRegion24MP_Tablet100(benchmark::State& run) { zoomRegion(run, {2388, 1668}, 1, 0); }
 void BM_ZoomRegion24MP_Straightened100(benchmark::State& run) { zoomRegion(run, {1170, 1560}, 1, 5); }
 
+// "use" in the crop panel: the editor's new working copy, the straightened crop drawn
+// straight from the 24-megapixel photo at the viewport's fit (on the interface thread).
+void BM_CropApplied24MP(benchmark::State& run) {
+  ZoomSession s({1170, 1560});
+  for (auto _ : run) {
+    std::string error;
+    const auto crop = orvane::parseCrop("ratio=4:5,angle=" + std::to_string(2 + run.iterations() % 2), {6000, 4000}, &error);
+    s.session.setCropTool(std::make_shared<orvane::StoredCrop>(*crop));
+    s.session.cropRotateResult(true);
+    benchmark::DoNotOptimize(s.state.unprocessedImage.width());
+  }
+}
+
 // One frame of a pinch: the preview painted through a new view transform.
 void gestureFrames(benchmark::State& run, QSize size) {
   ZoomSession s({double(size.width()), double(size.height())});
@@ -121,6 +134,7 @@ BENCHMARK(BM_ZoomRegion24MP_Phone100)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_ZoomRegion24MP_PhoneLimit)->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(BM_ZoomRegion24MP_Tablet100)->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(BM_ZoomRegion24MP_Straightened100)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_CropApplied24MP)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_GestureFrame_Phone)->Unit(benchmark::kMillisecond)->Iterations(240);
 BENCHMARK(BM_GestureFrame_Tablet)->Unit(benchmark::kMillisecond)->Iterations(240);
 
