@@ -37,12 +37,7 @@ struct ZoomSession {
     setenv("TMPDIR", "/tmp", 0);
     std::optional<orvane::QELToolContainer> tools;
     orvane::deserialiseTools(tools, false, false);
-    bench_support::setSlider(*tools, "STRENGTH", 80);
-    bench_support::setSlider(*tools, "GRAIN", 40);
-    bench_support::setSlider(*tools, "FADE", 30);
-    bench_support::setSlider(*tools, "VIGNETTE", 40);
-    bench_support::setSlider(*tools, "CLARITY", 30);
-    bench_support::setSlider(*tools, "SHARPEN", 20);
+    bench_support::setTypicalPhotoLook(*tools);
     state.resetForSession();
     state.applySetupDefaults("Dust&Scratches_1_2.png");
     state.makeContext(false);

@@ -80,14 +80,7 @@ class CropZoomTest : public QObject {
   std::shared_ptr<photos::Library> library_;
   fs::path libraryRoot_;
 
-  photos::Asset importOne(const fs::path& file) {
-    photos::importFiles(*library_, {file});
-    for (const photos::Asset& a : library_->fetchAssets())
-      for (const photos::AssetResource& r : library_->resources(a))
-        if (r.originalFilename == file.filename().string()) return a;
-    [] { QFAIL("the import did not make an asset"); }();
-    return {};
-  }
+  photos::Asset importOne(const fs::path& file) { return ui_test::importOne(*library_, file); }
 
   EditorPage* open(const photos::Asset& asset) {
     EditorServices services{*store_, *edit_, *state_, *presets_, libraryRoot_, home_.path().toStdString() + "/container",

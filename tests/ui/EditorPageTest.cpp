@@ -67,16 +67,7 @@ class EditorPageTest : public QObject {
   std::vector<std::string> urls_;
   fs::path libraryRoot_, container_;
 
-  // The file as a library asset (imported once; a second import finds the first).
-  photos::Asset importOne(const fs::path& file) {
-    photos::importFiles(*library_, {file});
-    const std::string name = file.filename().string();
-    for (const photos::Asset& a : library_->fetchAssets())
-      for (const photos::AssetResource& r : library_->resources(a))
-        if (r.originalFilename == name) return a;
-    [] { QFAIL("the import did not make an asset"); }();
-    return {};
-  }
+  photos::Asset importOne(const fs::path& file) { return ui_test::importOne(*library_, file); }
 
   EditorPage* open(std::optional<photos::Asset> asset, QSize size = {390, 760}) {
     EditorServices services{*store_, *edit_, *state_, *presets_, libraryRoot_, container_,

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/photos/Importer.h"
+#include "platform/photos/PhotoLibrary.h"
+
 namespace ui_test {
 
 // Points HOME, the XDG folders, TMPDIR and XDG_RUNTIME_DIR into `root`, so that a test
@@ -26,6 +29,17 @@ inline std::filesystem::path testMedia(const char* name) {
   const QByteArray dir = qgetenv("ORVANE_TEST_MEDIA");
   const std::filesystem::path file = dir.isEmpty() ? std::filesystem::path() : std::filesystem::path(dir.toStdString()) / name;
   return std::filesystem::is_regular_file(file) ? file : std::filesystem::path();
+}
+
+// The file as an asset of `library` (imported once; a second import finds the first).
+inline photos::Asset importOne(photos::Library& library, const std::filesystem::path& file) {
+  photos::importFiles(library, {file});
+  const std::string name = file.filename().string();
+  for (const photos::Asset& a : library.fetchAssets())
+    for (const photos::AssetResource& r : library.resources(a))
+      if (r.originalFilename == name) return a;
+  [] { QFAIL("the import did not make an asset"); }();
+  return {};
 }
 
 }  // namespace ui_test

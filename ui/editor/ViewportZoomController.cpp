@@ -58,12 +58,17 @@ void ViewportZoomController::gestureMoved() {
   zoomFrameCurrent_ = false;
 }
 
-void ViewportZoomController::handlePinch(GesturePhase phase, double scale) {
-  if (!enabled_ || state_.unprocessedImageLarge.empty()) return;
+bool ViewportZoomController::gestureEvent(GesturePhase phase) {
+  // Every event of a gesture releases compare and measures the photo again first.
+  if (!enabled_ || state_.unprocessedImageLarge.empty()) return false;
   emit gestureStarted();
   if (phase == GesturePhase::Began) stopAnimation();
   refreshHiResSize();
-  if (!(hiResSize_.width > 0) || !(state_.hiresToViewPortScale > 0)) return;
+  return hiResSize_.width > 0 && state_.hiresToViewPortScale > 0;
+}
+
+void ViewportZoomController::handlePinch(GesturePhase phase, double scale) {
+  if (!gestureEvent(phase)) return;
   gestureMoved();
   manager().handlePinchInner(phase, scale, *this, state_, hiResSize_, state_.hiresToViewPortScale, state_.viewportSize);
   if (phase == GesturePhase::Ended && viewPort_)
@@ -71,11 +76,7 @@ void ViewportZoomController::handlePinch(GesturePhase phase, double scale) {
 }
 
 void ViewportZoomController::handlePan(GesturePhase phase, QPointF translation) {
-  if (!enabled_ || state_.unprocessedImageLarge.empty()) return;
-  emit gestureStarted();
-  if (phase == GesturePhase::Began) stopAnimation();
-  refreshHiResSize();
-  if (!(hiResSize_.width > 0) || !(state_.hiresToViewPortScale > 0)) return;
+  if (!gestureEvent(phase)) return;
   if (phase != GesturePhase::Began && state_.isPinch2ZoomEnabled) gestureMoved();
   manager().handlePanInner(phase, {translation.x(), translation.y()}, *this, state_, hiResSize_,
                            state_.hiresToViewPortScale);

@@ -81,6 +81,7 @@ class ViewportZoomController : public QObject, public ZoomViews {
 
  private:
   void refreshHiResSize();
+  bool gestureEvent(GesturePhase phase);
   void stepZoom(double factor);
   void wheel(QEvent* event);
   void touch(QEvent* event);
