@@ -221,6 +221,60 @@ class CropZoomTest : public QObject {
     }
   }
 
+  void thePanelFollowsTheWindowAndTheKeyboard() {
+    testing_support::TempDir dir;
+    EditorPage* page = open(importOne(detailedPhoto(dir.path())));
+    CropRotatePanel* panel = page->cropPanel();
+    QTest::mouseClick(page->findChild<QWidget*>("CropRotateButton"), Qt::LeftButton);
+    QVERIFY(panel->isVisible());
+    for (QWidget* w : panel->findChildren<QWidget*>())
+      if (w->focusPolicy() & Qt::TabFocus) QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+
+    // The strip answers Left and Right, and Space chooses.
+    panel->ratioButton(0)->setFocus();
+    QTest::keyClick(panel->ratioButton(0), Qt::Key_Right);
+    QTest::keyClick(panel->ratioButton(1), Qt::Key_Right);
+    QVERIFY(panel->ratioButton(2)->hasFocus());
+    QTest::keyClick(panel->ratioButton(2), Qt::Key_Space);
+    QCOMPARE(*panel->tool().selectedRatio(), 2);
+    // The wheel answers its keys: a degree, five, back to 0 (never through it).
+    QTest::mouseClick(panel->rotateButton(), Qt::LeftButton);
+    panel->wheel()->setFocus();
+    QTest::keyClick(panel->wheel(), Qt::Key_PageUp);
+    QTest::keyClick(panel->wheel(), Qt::Key_Left);
+    QCOMPARE(panel->tool().wheel().angleDegrees(), 4.0);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(panel->wheel(), Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(std::fabs(panel->tool().wheel().angleDegrees() - 4.5) < 1e-9);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(panel->wheel(), Qt::Key_Left);
+    QVERIFY(std::fabs(panel->tool().wheel().angleDegrees() - 0.5) < 1e-9);
+    QTest::keyClick(panel->wheel(), Qt::Key_Left);
+    QCOMPARE(panel->tool().wheel().angleDegrees(), 0.0);  // a step across zero stops on it
+
+    // A wide window: the tablet twin, the frame and the wheel laid out again.
+    QTest::keyClick(panel->wheel(), Qt::Key_PageUp);
+    page->resize(1194, 760);
+    QTRY_COMPARE(panel->tool().layout(), CropLayout::Tablet);
+    QTRY_VERIFY(panel->tool().scrollView().bounds.width > 1000);
+    QCOMPARE(panel->geometry(), page->rect());
+    QCOMPARE(panel->tool().wheel().angleDegrees(), 5.0);
+    QCOMPARE(*panel->tool().selectedRatio(), 2);
+    const img::Size frame = panel->tool().cropGrid(), bounds = panel->tool().scrollView().bounds;
+    QVERIFY(frame.width <= bounds.width && frame.height <= bounds.height);
+    QVERIFY(frame.width == bounds.width || frame.height == bounds.height);
+    page->resize(390, 760);
+    QTRY_COMPARE(panel->tool().layout(), CropLayout::Phone);
+
+    // Esc leaves without a crop; Ctrl+Enter uses it.
+    QTest::keyClick(panel->wheel(), Qt::Key_Escape);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!panel->tool().wasImageCroppedOrRotated());
+    QTest::mouseClick(page->findChild<QWidget*>("CropRotateButton"), Qt::LeftButton);
+    QTest::keyClick(panel->wheel(), Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(panel->waiting());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 20000);
+    QVERIFY(panel->tool().wasImageCroppedOrRotated());
+  }
+
   void aZoomTo100PercentAtACornerShowsItsFullResolutionPixels() {
     testing_support::TempDir dir;
     EditorPage* page = open(importOne(detailedPhoto(dir.path())));

@@ -274,36 +274,44 @@ void CropRotatePanel::buildUi() {
   applyLayout();
 }
 
+namespace {
+
+// The page's layout for its window as it is now (the page itself may hear of a resize
+// after the panel does).
+bool tabletLayout(const QWidget& page) {
+  return layoutForWidth(page.window() ? page.window()->width() : page.width()) == LayoutKind::Tablet;
+}
+
+}  // namespace
+
 void CropRotatePanel::applyLayout() {
-  const bool tablet = page_.layoutKind() == LayoutKind::Tablet;
+  const bool tablet = tabletLayout(page_);
   tool_->setLayout(tablet ? CropLayout::Tablet : CropLayout::Phone);
-  delete bottomLayout_;
-  delete instruments_->layout();
-  // Phone: the strip or wheel over a row of the two instruments. Tablet: the instruments
-  // in a column beside a strip of a comfortable width.
-  auto* instruments = tablet ? static_cast<QBoxLayout*>(new QVBoxLayout(instruments_))
-                             : static_cast<QBoxLayout*>(new QHBoxLayout(instruments_));
-  instruments->setContentsMargins(8, 4, 8, 4);
-  instruments->setSpacing(tablet ? 2 : 24);
-  if (!tablet) instruments->addStretch();
-  instruments->addWidget(cropRadio_);
-  instruments->addWidget(rotateRadio_);
-  if (!tablet) instruments->addStretch();
-  bottomLayout_ = tablet ? static_cast<QBoxLayout*>(new QHBoxLayout) : static_cast<QBoxLayout*>(new QVBoxLayout);
+  if (!bottomLayout_) {
+    // One arrangement turned: the strip or wheel over a row of the two instruments on the
+    // phone, the instruments in a column beside a strip of a comfortable width on the
+    // tablet.
+    instrumentsLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, instruments_);
+    instrumentsLayout_->addStretch();
+    instrumentsLayout_->addWidget(cropRadio_);
+    instrumentsLayout_->addWidget(rotateRadio_);
+    instrumentsLayout_->addStretch();
+    bottomLayout_ = new QBoxLayout(QBoxLayout::BottomToTop, bottom_);
+    bottomLayout_->addWidget(instruments_);
+    bottomLayout_->addStretch();
+    bottomLayout_->addWidget(tools_);
+    bottomLayout_->addStretch();
+  }
+  instrumentsLayout_->setDirection(tablet ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  instrumentsLayout_->setContentsMargins(8, 4, 8, 4);
+  instrumentsLayout_->setSpacing(tablet ? 2 : 24);
+  bottomLayout_->setDirection(tablet ? QBoxLayout::LeftToRight : QBoxLayout::BottomToTop);
   bottomLayout_->setContentsMargins(tablet ? 16 : 0, 6, tablet ? 16 : 0, 6);
   bottomLayout_->setSpacing(tablet ? 24 : 4);
-  if (tablet) {
-    bottomLayout_->addWidget(instruments_);
-    bottomLayout_->addStretch(1);
-    bottomLayout_->addWidget(tools_, 6);
-    bottomLayout_->addStretch(1);
-    tools_->setMaximumWidth(780);
-  } else {
-    bottomLayout_->addWidget(tools_, 1);
-    bottomLayout_->addWidget(instruments_);
-    tools_->setMaximumWidth(QWIDGETSIZE_MAX);
-  }
-  bottom_->setLayout(bottomLayout_);
+  bottomLayout_->setStretch(1, tablet ? 1 : 0);
+  bottomLayout_->setStretch(2, tablet ? 6 : 1);
+  bottomLayout_->setStretch(3, tablet ? 1 : 0);
+  tools_->setMaximumWidth(tablet ? 780 : QWIDGETSIZE_MAX);
   bottom_->setFixedHeight(tablet ? CropRotateViewHeightRegular : CropRotateViewHeightCompact);
 }
 
@@ -326,8 +334,7 @@ void CropRotatePanel::PresentCropRotateView(const img::Bitmap& image) {
   if (image.row(0) != image_.row(0) || image.width() != image_.width()) prepareDisplayCopies(image);
   message_->hide();
   setGeometry(page_.rect());
-  const LayoutKind shownLayout = page_.layoutKind();
-  if ((shownLayout == LayoutKind::Tablet) != (tool_->layout() == CropLayout::Tablet)) applyLayout();
+  if (tabletLayout(page_) != (tool_->layout() == CropLayout::Tablet)) applyLayout();
   show();
   raise();
   if (auto* l = layout()) l->activate();
@@ -364,8 +371,14 @@ void CropRotatePanel::prepareDisplayCopies(const img::Bitmap& image) {
 
 void CropRotatePanel::layOutTool() {
   if (!laidOut_ || !isVisible() || waiting_) return;
-  const bool tablet = page_.layoutKind() == LayoutKind::Tablet;
-  if (tablet != (tool_->layout() == CropLayout::Tablet)) applyLayout();
+  if (tabletLayout(page_) != (tool_->layout() == CropLayout::Tablet)) {
+    // Not in the middle of the layout pass that told of the new size.
+    QMetaObject::invokeMethod(this, [this] {
+      applyLayout();
+      layOutTool();
+    }, Qt::QueuedConnection);
+    return;
+  }
   const img::Size bounds = photoView_->scrollBounds();
   if (bounds == tool_->scrollView().bounds && wheel_->width() == tool_->wheel().boundsWidth) return;
   tool_->redrawElements(bounds, wheel_->width());

@@ -95,6 +95,7 @@ class CropRotatePanel : public QWidget, public QELCropRotateDelegate {
   QWidget* topBar_ = nullptr;
   QWidget* bottom_ = nullptr;
   QBoxLayout* bottomLayout_ = nullptr;
+  QBoxLayout* instrumentsLayout_ = nullptr;
   QWidget* instruments_ = nullptr;
   QStackedWidget* tools_ = nullptr;
   QWidget* ratioStrip_ = nullptr;
