@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <stdlib.h>
 #include <vector>
 
@@ -85,6 +87,32 @@ void BM_ZoomRegion24MP_PhoneLimit(benchmark::State& run) { zoomRegion(run, {1170
 void BM_ZoomRegion24MP_Tablet100(benchmark::State& run) { zoomRegion(run, {2388, 1668}, 1, 0); }
 void BM_ZoomRegion24MP_Straightened100(benchmark::State& run) { zoomRegion(run, {1170, 1560}, 1, 5); }
 
+// The Canon RAW file of the test media (3504 x 2336), developed again at full scale for
+// the region, with the typical look.
+void BM_ZoomRegionRaw_Phone100(benchmark::State& run) {
+  const char* media = std::getenv("ORVANE_TEST_MEDIA");
+  const std::filesystem::path file = std::filesystem::path(media ? media : "build/test-media") / "IMG_5952.CR2";
+  orvane::PipelineStateManager state;
+  orvane::PresetManager presets;
+  orvane::EditorSession session(state, presets);
+  orvane::EditorSource source;
+  source.file = file;
+  if (!session.open(source, {})) return run.SkipWithError(("no RAW file: " + session.error()).c_str());
+  bench_support::setTypicalPhotoLook(session.tools());
+  state.viewportSize = {1170, 1560};
+  orvane::refitViewportCopy(state);
+  const img::Size hiRes =
+      orvane::sharedImageProcessingManager().CropRotateThenUpdateHiResSizeThenSetViewportSizeAndVpRatioForPinch2Zoom(state);
+  state.isPinch2ZoomEnabled = true;
+  int i = 0;
+  for (auto _ : run) {
+    const double shift = (i++ % 2) * 40.0;
+    const img::Bitmap drawn = session.renderZoomFrame(
+        {std::round(hiRes.width / 2 - 585 + shift), std::round(hiRes.height / 2 - 780), 1170, 1560});
+    if (drawn.empty()) run.SkipWithError("the zoomed region was not drawn");
+  }
+}
+
 // "use" in the crop panel: the editor's new working copy, the straightened crop drawn
 // straight from the 24-megapixel photo at the viewport's fit (on the interface thread).
 void BM_CropApplied24MP(benchmark::State& run) {
@@ -129,6 +157,7 @@ BENCHMARK(BM_ZoomRegion24MP_Phone100)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_ZoomRegion24MP_PhoneLimit)->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(BM_ZoomRegion24MP_Tablet100)->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(BM_ZoomRegion24MP_Straightened100)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_ZoomRegionRaw_Phone100)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_CropApplied24MP)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_GestureFrame_Phone)->Unit(benchmark::kMillisecond)->Iterations(240);
 BENCHMARK(BM_GestureFrame_Tablet)->Unit(benchmark::kMillisecond)->Iterations(240);
