@@ -2,8 +2,9 @@
 // 24-megapixel photo (6000 x 4000, generated) with the typical look (film at 80 %, grain,
 // fade, vignette, clarity, sharpen), as the editor's render queue makes it one second
 // after the last gesture: at 100 % and at the zoom limit in a phone's 1170 x 1560
-// viewport, at 100 % in a tablet's 2388 x 1668 one, and at 100 % of a photo straightened
-// by 5 degrees. And the frames of a pinch: the preview drawn through the render view's
+// viewport, at 100 % in a tablet's 2388 x 1668 one, at 100 % of a photo straightened by
+// 5 degrees, and at 100 % of the test media's RAW file. The working copy a crop's "use"
+// draws. And the frames of a pinch: the preview drawn through the render view's
 // transform alone, 240 frames zooming from 1 to 4 and back, at the phone's and the
 // tablet's size in pixels (mean and 95th percentile of one frame's paint).
 #include <benchmark/benchmark.h>
