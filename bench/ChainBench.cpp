@@ -31,12 +31,7 @@ struct Session {
     orvane::preparePhoneViewport(state, large, {390, 844, 3, 3, device::Idiom::Phone}, 5);
     state.currentLookupName = "neg_kiteday100.png";
     if (typical) {
-      bench_support::setSlider(*tools, "STRENGTH", 80);
-      bench_support::setSlider(*tools, "GRAIN", 40);
-      bench_support::setSlider(*tools, "FADE", 30);
-      bench_support::setSlider(*tools, "VIGNETTE", 40);
-      bench_support::setSlider(*tools, "CLARITY", 30);
-      bench_support::setSlider(*tools, "SHARPEN", 20);
+      bench_support::setTypicalPhotoLook(*tools);
     }
     state.qelToolContainer = tools;
   }

@@ -17,6 +17,17 @@ inline void setSlider(orvane::QELToolContainer& tools, const char* name, int pos
   t->currentValue = orvane::HelperManager::convertUIMeasureToFilterValue(*t, position, false, false);
 }
 
+// The typical photo look of the benchmarks (with the Kiteday film): strength 80, grain
+// 40, fade 30, vignette 40, clarity 30, sharpen 20.
+inline void setTypicalPhotoLook(orvane::QELToolContainer& tools) {
+  setSlider(tools, "STRENGTH", 80);
+  setSlider(tools, "GRAIN", 40);
+  setSlider(tools, "FADE", 30);
+  setSlider(tools, "VIGNETTE", 40);
+  setSlider(tools, "CLARITY", 30);
+  setSlider(tools, "SHARPEN", 20);
+}
+
 // A video session of `asset` with the typical video look: the Kiteday film at 80 %, grain
 // 40, fade 30, vignette 40. `moreTools` sets further sliders before the session starts.
 template <class MoreTools>

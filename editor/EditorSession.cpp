@@ -62,7 +62,7 @@ const QELFilm* findFilm(const QELFilmCategoryContainer& films, const std::string
 }
 
 EditorSession::EditorSession(PipelineStateManager& state, PresetManager& presets, EditManager* edits)
-    : state_(state), presets_(presets), edits_(edits), crop_(std::make_shared<NoCrop>()) {}
+    : state_(state), presets_(presets), edits_(edits), crop_(std::make_shared<StoredCrop>()) {}
 
 EditorSession::~EditorSession() {
   // Queued renders read the session through the state's links; they end before it does.
@@ -313,8 +313,23 @@ void EditorSession::ConstructEditAndStoreAsLastAppliedEdit() {
 }
 
 void EditorSession::setCropTool(std::shared_ptr<CropToolLink> crop) {
-  crop_ = crop ? std::move(crop) : std::make_shared<NoCrop>();
+  crop_ = crop ? std::move(crop) : std::make_shared<StoredCrop>();
   state_.cropRotateView = crop_;
+}
+
+void EditorSession::cropRotateResult(bool cropped) {
+  // The working copy and the flags are what queued renders read.
+  waitForRenders();
+  state_.unprocessedImageLargeCropRotated = {};
+  {
+    std::lock_guard lock(zoomedMutex_);
+    state_.unprocessedImageZoomed = {};
+  }
+  refitViewportCopy(state_);
+  state_.didCropHappenForGrain = state_.didCropHappenForDust = cropped;
+  state_.wasCropCancelledForGrain = state_.wasCropCancelledForDust = !cropped;
+  const img::Size size{double(state_.unprocessedImage.width()), double(state_.unprocessedImage.height())};
+  if (state_.timestampSwitchState) HelperManager::RefreshTimestampImage(state_.metadata, size, false, state_);
 }
 
 void EditorSession::ConstructPreset() {
@@ -365,16 +380,21 @@ std::uint64_t EditorSession::TriggerImageProcessing(RenderKind kind, std::functi
   const int now = ++waiting_;
   for (int most = mostWaiting_.load(); now > most && !mostWaiting_.compare_exchange_weak(most, now);) {
   }
-  state_.imageProcessingQueue.async([this, kind, request, followUp = std::move(followUp)] {
-    renderOne(kind, request, followUp);
+  const ZoomRequest zoom{state_.isPinch2ZoomEnabled, state_.pinch2ZoomCropRect};
+  state_.imageProcessingQueue.async([this, kind, request, zoom, followUp = std::move(followUp)] {
+    renderOne(kind, request, zoom, followUp);
     --waiting_;
   });
   return request;
 }
 
-void EditorSession::renderOne(RenderKind kind, std::uint64_t request, const std::function<void()>& followUp) {
-  const bool zoomed = state_.isPinch2ZoomEnabled;
-  if (!(kind == RenderKind::SliderDrag && zoomed) && !state_.isVideo && !state_.unprocessedImage.empty()) {
+void EditorSession::renderOne(RenderKind kind, std::uint64_t request, const ZoomRequest& zoom,
+                              const std::function<void()>& followUp) {
+  const bool photo = !state_.isVideo && !state_.unprocessedImage.empty();
+  // A drag while zoomed draws nothing: the zoom view is redrawn when it settles.
+  const bool mainView = photo && kind != RenderKind::ZoomRedraw && !(kind == RenderKind::SliderDrag && zoom.enabled);
+  const bool zoomView = photo && zoom.enabled && kind != RenderKind::SliderDrag;
+  if (mainView) {
     const img::Image image = HelperManager::processCoreImageFiltersInnerFunction(true, state_, {}, false);
     std::string error;
     std::optional<img::Bitmap> pixels =
@@ -383,13 +403,39 @@ void EditorSession::renderOne(RenderKind kind, std::uint64_t request, const std:
     if (!pixels) diag::log("The editor's render failed: " + (error.empty() ? std::string("no image") : error));
     std::lock_guard lock(sinkMutex_);
     if (sink_) sink_({pixels ? std::move(*pixels) : img::Bitmap(), request, false});
-  } else {
+  }
+  if (zoomView) {
+    img::Bitmap pixels = renderZoomFrame(zoom.cropRect);
+    std::lock_guard lock(sinkMutex_);
+    if (sink_) sink_({std::move(pixels), request, true});
+  }
+  if (!mainView && !zoomView) {
     // Nothing to draw (a video, a drag while zoomed): the sink still learns that the
     // request is done, since the slider's next value waits for it.
     std::lock_guard lock(sinkMutex_);
     if (sink_) sink_({img::Bitmap(), request, false});
   }
   if (followUp) dispatch::main().async(followUp);
+}
+
+img::Bitmap EditorSession::renderZoomFrame(const img::Rect& cropRect) {
+  const ImageProcessingManager& manager = sharedImageProcessingManager();
+  img::Bitmap unedited = manager.InitUnprocessedImageZoomed(state_, cropRect);
+  {
+    std::lock_guard lock(zoomedMutex_);
+    state_.unprocessedImageZoomed = std::move(unedited);
+  }
+  // The whole look at full resolution, of which only the region (and what it reads) is
+  // computed.
+  const RegionOfInterest region(state_, cropRect);
+  const img::Image full = HelperManager::processCoreImageFiltersInnerFunction(false, state_, {}, true);
+  const img::Image shown = manager.PinchAndZoomProcessedHiResCI(full, state_, cropRect, state_.viewportSize);
+  std::string error;
+  const auto pixels =
+      shown ? state_.renderContext().render(shown, shown.extent(), img::PixelFormat::RGBA8, std::nullopt, &error)
+            : std::nullopt;
+  if (!pixels) diag::log("The editor's zoomed render failed: " + (error.empty() ? std::string("no image") : error));
+  return pixels ? *pixels : img::Bitmap();
 }
 
 void EditorSession::waitForRenders() {
@@ -405,8 +451,16 @@ bool EditorSession::resizeViewport(double widthPixels, double heightPixels) {
   return prepareTabletViewport(state_, {widthPixels, heightPixels}, pixels, 0);
 }
 
+img::Bitmap EditorSession::uneditedZoomedImage() const {
+  std::lock_guard lock(zoomedMutex_);
+  return state_.unprocessedImageZoomed;
+}
+
 img::Bitmap EditorSession::uneditedImage() const {
-  if (state_.isPinch2ZoomEnabled && !state_.unprocessedImageZoomed.empty()) return state_.unprocessedImageZoomed;
+  if (state_.isPinch2ZoomEnabled) {
+    std::lock_guard lock(zoomedMutex_);
+    if (!state_.unprocessedImageZoomed.empty()) return state_.unprocessedImageZoomed;
+  }
   return state_.unprocessedImage;
 }
 

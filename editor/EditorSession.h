@@ -92,6 +92,7 @@ class EditorSession final : public LookTarget, public FilmStripLink {
     Trigger,        // a change: the main view, and the zoom view while a zoom is active
     SliderDrag,     // the main view only, and not while zoomed
     SliderRelease,  // as Trigger, then the follow-up on the main queue
+    ZoomRedraw,     // the zoom view only (the full-resolution region), while zoomed
   };
 
   EditorSession(PipelineStateManager& state, PresetManager& presets, EditManager* edits = nullptr);
@@ -139,8 +140,12 @@ class EditorSession final : public LookTarget, public FilmStripLink {
   // The applied look, recorded as the last applied edit.
   void ConstructEditAndStoreAsLastAppliedEdit();
 
-  // The crop tool the pipeline reads (NoCrop until one is attached).
+  // The crop tool the pipeline reads (nothing cropped until one is attached).
   void setCropTool(std::shared_ptr<CropToolLink> crop);
+  // The crop tool's last "use" changed the crop (`cropped`) or removed it: the working
+  // copy is the new crop fitted into the viewport, the grain and dust textures are made
+  // again, and so is the date stamp. The caller asks for the render.
+  void cropRotateResult(bool cropped);
 
   // Renders. Each request is a block on the state's serial queue; none is merged or
   // dropped; the caller never waits. `followUp` runs on the main queue after the render.
@@ -160,6 +165,12 @@ class EditorSession final : public LookTarget, public FilmStripLink {
 
   // Compare: the unedited working copy (the zoomed one while a zoom is active).
   img::Bitmap uneditedImage() const;
+  // The unedited full-resolution region of the last zoomed render (empty without one).
+  img::Bitmap uneditedZoomedImage() const;
+  // The zoom view's drawing of the full-resolution region `cropRect` (hi-res pixels from
+  // the top left), on the render queue: the unedited region is kept for compare and the
+  // processed one returned, fitted into the viewport (empty when it cannot be drawn).
+  img::Bitmap renderZoomFrame(const img::Rect& cropRect);
 
   // Closing: the current look becomes the active preset, in ordinary units.
   void ConstructPreset();
@@ -185,7 +196,12 @@ class EditorSession final : public LookTarget, public FilmStripLink {
   bool loadRawFile(const std::filesystem::path& file, const OpeningOptions& options);
   bool loadLibraryPhoto(const EditorSource& source);
   bool openVideo(const EditorSource& source);
-  void renderOne(RenderKind kind, std::uint64_t request, const std::function<void()>& followUp);
+  // What a render request knows of the zoom when it is made.
+  struct ZoomRequest {
+    bool enabled = false;
+    img::Rect cropRect;
+  };
+  void renderOne(RenderKind kind, std::uint64_t request, const ZoomRequest& zoom, const std::function<void()>& followUp);
 
   PipelineStateManager& state_;
   PresetManager& presets_;
@@ -201,6 +217,7 @@ class EditorSession final : public LookTarget, public FilmStripLink {
   std::unique_ptr<img::DecodingImage> decoding_;
   std::future<void> viewportCopy_;
 
+  mutable std::mutex zoomedMutex_;  // unprocessedImageZoomed: written by renders, read by compare
   std::mutex sinkMutex_;
   FrameSink sink_;
   std::atomic<std::uint64_t> requests_{0};

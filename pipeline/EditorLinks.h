@@ -1,13 +1,11 @@
 #pragma once
 // What the pipeline reads from editor objects that are built elsewhere: the film strip
-// (its chosen look-up name and the film catalogue it shows) and the crop tool (whether
-// the picture was cropped or rotated, and the cropped picture). The editor implements
-// them; until the crop tool exists, NoCrop reports that nothing was cropped.
+// (its chosen look-up name and the film catalogue it shows) and the crop tool (the crop
+// and rotation of its last "use"). The editor implements them.
 #include <string>
 
 #include "catalog/QELFilm.h"
-#include "platform/image/Bitmap.h"
-#include "platform/image/Geometry.h"
+#include "pipeline/CropGeometry.h"
 
 namespace orvane {
 
@@ -18,23 +16,21 @@ class FilmStripLink {
   virtual const QELFilmCategoryContainer& qelFilmCategoryContainer() const = 0;
 };
 
-// The crop tool's geometry in full-resolution pixels: the rotation (radians), the
-// enlargement that hides the rotated corners, and the crop rectangle.
+// The crop tool: the geometry of its last "use", read by renders on any thread.
 class CropToolLink {
  public:
   virtual ~CropToolLink() = default;
-  virtual bool wasImageCroppedOrRotated() const = 0;
-  virtual img::Bitmap cropImage(const img::Bitmap& image) const = 0;
-  virtual float angleProperty() const { return 0; }
-  virtual float angleScaleProperty() const { return 1; }
-  virtual img::Point drawAtPointProperty() const { return {0, 0}; }
-  virtual img::Size rectSizeProperty() const { return {0, 0}; }
+  virtual CropGeometry cropGeometry() const = 0;
 };
 
-class NoCrop final : public CropToolLink {
+// A geometry given once: the command line's --crop, and tests.
+class StoredCrop final : public CropToolLink {
  public:
-  bool wasImageCroppedOrRotated() const override { return false; }
-  img::Bitmap cropImage(const img::Bitmap& image) const override { return image; }
+  explicit StoredCrop(CropGeometry geometry = {}) : geometry_(geometry) {}
+  CropGeometry cropGeometry() const override { return geometry_; }
+
+ private:
+  CropGeometry geometry_;
 };
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pipeline/CropGeometry.h"
 #include "pipeline/DateStamp.h"
 #include "pipeline/DustStage.h"
 #include "pipeline/FilmLookup.h"
@@ -150,15 +151,17 @@ img::Image HelperManager::processCoreImageFiltersInnerFunction(bool preview, Pip
   // Step 1: the lens filter of this call, and the large source.
   std::shared_ptr<img::Filter> lens = img::Filter::make(TransverseChromaticAberration::kName);
   if (!lens) lens = CustomFiltersVendor::filterWithName(TransverseChromaticAberration::kName);
-  img::Bitmap large = state.unprocessedImageLarge;
-  if (!preview && state.cropRotateView && state.cropRotateView->wasImageCroppedOrRotated())
-    large = state.cropRotateView->cropImage(state.unprocessedImageLarge);
+  // The crop is read once, so that every stage of this render sees the same one. The
+  // cropped large source is made lazily: a render computes only the part it draws.
+  const CropGeometry crop = cropGeometryOf(state);
+  const img::Bitmap& uncropped = state.unprocessedImageLarge;
+  const img::Size largeSize = preview ? sizeOf(uncropped) : croppedSize(crop, sizeOf(uncropped));
 
   // Step 2: the tool values.
   // A video frame is sized by itself: the export's frames have the movie's size, a
   // preview's are smaller, and the lens and the date stamp follow.
   const img::Size frameSize = state.isVideo && videoFrame ? videoFrame.extent().size() : state.avAssetFrameSize;
-  const ChainSettings settings = applyToolValues(preview, state, *lens, sizeOf(large), frameSize);
+  const ChainSettings settings = applyToolValues(preview, state, *lens, largeSize, frameSize);
 
   // Step 3: the base image.
   img::Image base;
@@ -171,18 +174,18 @@ img::Image HelperManager::processCoreImageFiltersInnerFunction(bool preview, Pip
     if (state.timestampSwitchState) RefreshTimestampImage(metadata, frameSize, true, state);
   } else if (state.isRAWMode && preview) {
     diag::log("pipeline - quick - raw - running raw LowRes");
-    base = getUIImageForRawChainLowRes(state.cropRotateView.get(), state);
+    base = getUIImageForRawChainLowRes(crop, state);
     if (base) refreshStamp(sizeOf(state.unprocessedImage));
   } else if (state.isRAWMode) {
     diag::log("pipeline - full - raw - running raw HiRes");
-    base = getUIImageForRawChainHiRes(state.cropRotateView.get(), state);
-    if (base) refreshStamp(sizeOf(large));
+    base = getUIImageForRawChainHiRes(crop, state);
+    if (base) refreshStamp(largeSize);
   } else if (preview) {
     if (!state.unprocessedImage.empty()) base = img::Image::fromBitmap(state.unprocessedImage);
     if (base) refreshStamp(sizeOf(state.unprocessedImage));
   } else {
-    if (!large.empty()) base = img::Image::fromBitmap(large);
-    if (base) refreshStamp(sizeOf(large));
+    if (!uncropped.empty()) base = cropImage(crop, img::Image::fromBitmap(uncropped));
+    if (base) refreshStamp(largeSize);
   }
 
   // Step 4: the stages.
@@ -202,7 +205,7 @@ img::Image HelperManager::processCoreImageFiltersInnerFunction(bool preview, Pip
     const img::Image clamped = through(*state.affineClampCoreImage, image);
     const img::Image sharpened =
         through(settings.sharpenSoftening ? *state.blurCoreImage : *state.unsharpMaskCoreImage, clamped);
-    if (const img::Image rasterised = state.rasterised(sharpened, extent)) image = rasterised;
+    if (const img::Image rasterised = state.rasterisedWhereRead(sharpened, extent)) image = rasterised;
   }
 
   if (!state.isVideo || settings.lensFlag) image = through(*lens, image);

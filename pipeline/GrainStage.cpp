@@ -139,7 +139,7 @@ img::Image HelperManager::resizeImage(const img::Image& image, double strength, 
   state.affineClampCoreImageResizeImage->setValue("inputImage", image);
   state.blurFilterResizeImage->setValue("inputImage", state.affineClampCoreImageResizeImage->outputImage());
   state.blurFilterResizeImage->setValue("inputRadius", double(radius));
-  const img::Image rasterised = state.rasterised(state.blurFilterResizeImage->outputImage(), image.extent());
+  const img::Image rasterised = state.rasterisedWhereRead(state.blurFilterResizeImage->outputImage(), image.extent());
   return rasterised ? rasterised : image;
 }
 

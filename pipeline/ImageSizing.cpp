@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "pipeline/CropGeometry.h"
 #include "pipeline/PipelineStateManager.h"
 #include "platform/diag/Log.h"
 #include "platform/foundation/Config.h"
@@ -176,19 +177,23 @@ bool prepareTabletViewport(PipelineStateManager& state, img::Size viewBoundsPoin
   state.viewportSize = {viewBoundsPoints.width * s, viewBoundsPoints.height * s};
   if (!(state.viewportSize.width > 0) || !(state.viewportSize.height > 0)) return false;
   state.viewPortSizeChangedDustSwitch = true;
-  const bool cropped = state.cropRotateView && state.cropRotateView->wasImageCroppedOrRotated();
-  const img::Bitmap source =
-      cropped ? state.cropRotateView->cropImage(state.unprocessedImageLarge) : state.unprocessedImageLarge;
-  state.newSizeToScaleToForViewport =
-      ImageProcessingManager::imageWithImageScaledToSizeFixed(source, state.viewportSize);
-  state.hiresToViewPortScale = source.width() > 0 ? state.newSizeToScaleToForViewport.width / source.width() : 0;
-  state.unprocessedImage =
-      ImageProcessingManager::imageWithImageScaledToSize(source, state.newSizeToScaleToForViewport);
+  refitViewportCopy(state);
   char line[160];
   std::snprintf(line, sizeof line, "pipelineStateManager.newSizeToScaleToForViewport - %f x %f",
                 state.newSizeToScaleToForViewport.width, state.newSizeToScaleToForViewport.height);
   diag::log(line);
   return true;
+}
+
+void refitViewportCopy(PipelineStateManager& state) {
+  // The source is the large picture as the crop tool cuts it, drawn straight at the
+  // fitted size rather than cropped at full size first.
+  const CropGeometry crop = cropGeometryOf(state);
+  const img::Bitmap& large = state.unprocessedImageLarge;
+  const img::Size source = croppedSize(crop, {double(large.width()), double(large.height())});
+  state.newSizeToScaleToForViewport = ImageProcessingManager::aspectFit(source, state.viewportSize);
+  state.hiresToViewPortScale = source.width > 0 ? state.newSizeToScaleToForViewport.width / source.width : 0;
+  state.unprocessedImage = croppedCopy(crop, large, state.newSizeToScaleToForViewport);
 }
 
 float HelperManager::GetHiResToViewportScale(img::Size fullSize, img::Size viewportSize) {

@@ -71,6 +71,41 @@ img::Image PipelineStateManager::rasterised(const img::Image& image, const img::
   return img::Image::fromBitmap(*bitmap).transformed(img::AffineTransform::translation(extent.x, extent.y));
 }
 
+namespace {
+
+struct ThreadRegion {
+  const PipelineStateManager* state = nullptr;
+  img::Rect region;
+};
+thread_local ThreadRegion threadRegion;
+
+}  // namespace
+
+RegionOfInterest::RegionOfInterest(const PipelineStateManager& state, const img::Rect& region) {
+  threadRegion = {&state, region};
+}
+
+RegionOfInterest::~RegionOfInterest() { threadRegion = {}; }
+
+const img::Rect* RegionOfInterest::of(const PipelineStateManager& state) {
+  return threadRegion.state == &state ? &threadRegion.region : nullptr;
+}
+
+img::Image PipelineStateManager::rasterisedWhereRead(const img::Image& image, const img::Rect& extent) const {
+  const img::Rect* region = RegionOfInterest::of(*this);
+  if (!region || extent.isInfinite()) return rasterised(image, extent);
+  // The later stages read at most the lens filter's margin (and the grain's slight blur)
+  // around a pixel; beyond that the picture's edge stands in, never read.
+  constexpr double kReach = TransverseChromaticAberration::kMargin + 32;
+  const img::Rect& r = *region;
+  const img::Rect wanted = img::Rect{extent.x + r.x, extent.y + extent.height - (r.y + r.height), r.width, r.height}
+                               .insetBy(-kReach, -kReach)
+                               .intersection(extent);
+  if (wanted.isEmpty() || wanted.contains(extent)) return rasterised(image, extent);
+  const img::Image part = rasterised(image, img::integralRect(wanted).toRect());
+  return part ? part.clampedToExtent().cropped(extent) : part;
+}
+
 void PipelineStateManager::resetForSession() {
   feedbackMode = -1;
   unprocessedImage = {};

@@ -56,6 +56,10 @@ class PipelineStateManager {
   // unless `format` is given. The null image when the render fails.
   img::Image rasterised(const img::Image& image, const img::Rect& extent,
                         std::optional<img::PixelFormat> format = std::nullopt) const;
+  // The same for a stage of the render under way, which rasterises only where the
+  // thread's RegionOfInterest (and the reach of the stages after it) will read, when it
+  // has one; the image keeps `extent`.
+  img::Image rasterisedWhereRead(const img::Image& image, const img::Rect& extent) const;
 
   // YES when the library asset is a video (media type 2).
   static bool isAssetAVideo(const photos::Asset* asset);
@@ -177,6 +181,20 @@ class PipelineStateManager {
     const char* filterName;
   };
   static const std::vector<FilterSlot>& filterSlots();
+};
+
+// While it lives, the renders of `state` made on this thread are used only over `region`
+// (hi-res pixels from the top left of the full-resolution picture: the zoomed region), so
+// the stages rendered once per render compute only that and what it reads. A render made
+// elsewhere at the same time (an export on the interface thread) is whole as ever.
+class RegionOfInterest {
+ public:
+  RegionOfInterest(const PipelineStateManager& state, const img::Rect& region);
+  ~RegionOfInterest();
+  RegionOfInterest(const RegionOfInterest&) = delete;
+  RegionOfInterest& operator=(const RegionOfInterest&) = delete;
+  // This thread's region for `state`, or nothing.
+  static const img::Rect* of(const PipelineStateManager& state);
 };
 
 // The application's instance, created on first use, exactly once under concurrent calls.

@@ -9,8 +9,6 @@
 namespace orvane {
 namespace {
 
-bool cropped(const CropToolLink* crop) { return crop && crop->wasImageCroppedOrRotated(); }
-
 void prepareDecoder(PipelineStateManager& state, double scale) {
   if (!state.linearToneCurveCoreImage) state.linearToneCurveCoreImage = img::Filter::make("CILinearToSRGBToneCurve");
   img::Filter& raw = *state.rawFilter;
@@ -28,13 +26,13 @@ img::Image toneCurve(PipelineStateManager& state, const img::Image& image) {
 
 // Turns the decoded picture about the crop's corner (x, y), enlarges it by `enlargement`
 // (when set), cuts the crop out and moves its corner to the origin.
-img::Image cropAndTurn(PipelineStateManager& state, const img::Image& decoded, const CropToolLink& crop, double s,
+img::Image cropAndTurn(PipelineStateManager& state, const img::Image& decoded, const CropGeometry& crop, double s,
                        double enlargement, double cropScale) {
   if (!state.cropCoreImage) state.cropCoreImage = img::Filter::make("CICrop");
-  const img::Point at = crop.drawAtPointProperty();
-  const img::Size size = crop.rectSizeProperty();
+  const img::Point at = crop.drawAtPointProperty;
+  const img::Size size = crop.rectSizeProperty;
   const double x = s * at.x, y = s * at.y;
-  img::AffineTransform t = img::AffineTransform::translation(-x, -y).then(img::AffineTransform::rotation(-crop.angleProperty()));
+  img::AffineTransform t = img::AffineTransform::translation(-x, -y).then(img::AffineTransform::rotation(-crop.angleProperty));
   if (enlargement > 0) t = t.then(img::AffineTransform::scale(enlargement, enlargement));
   t = t.then(img::AffineTransform::translation(x, y));
   state.cropCoreImage->setValue("inputImage", decoded.transformed(t));
@@ -42,17 +40,27 @@ img::Image cropAndTurn(PipelineStateManager& state, const img::Image& decoded, c
   return state.cropCoreImage->outputImage().transformed(img::AffineTransform::translation(-x, -y));
 }
 
+// At full scale the crop is the one every bitmap source gets (cropTransform), so a RAW
+// photo and its developed picture are cut alike, a plain crop on whole pixels.
+img::Image cropAtFullScale(PipelineStateManager& state, const img::Image& decoded, const CropGeometry& crop) {
+  if (!state.cropCoreImage) state.cropCoreImage = img::Filter::make("CICrop");
+  const img::Size size = crop.rectSizeProperty;
+  state.cropCoreImage->setValue("inputImage", decoded.clampedToExtent().transformed(cropTransform(crop)));
+  state.cropCoreImage->setValue("inputRectangle", img::Rect{0, 0, size.width, size.height});
+  return state.cropCoreImage->outputImage();
+}
+
 }  // namespace
 
-RawPreviewGeometry rawPreviewGeometry(img::Size viewport, img::Size large, const CropToolLink* crop) {
+RawPreviewGeometry rawPreviewGeometry(img::Size viewport, img::Size large, const CropGeometry& crop) {
   RawPreviewGeometry g;
   const float k0 = float(std::min(viewport.width / large.width, viewport.height / large.height));
   g.scale = k0;
   g.cropScale = k0;
-  if (!cropped(crop)) return g;
-  const float croppedWidth = float(crop->rectSizeProperty().width * k0);
+  if (!crop.wasImageCroppedOrRotated) return g;
+  const float croppedWidth = float(crop.rectSizeProperty.width * k0);
   const float k1 = k0 * float(viewport.width / croppedWidth);
-  const float q = crop->angleScaleProperty() * k1;
+  const float q = crop.angleScaleProperty * k1;
   g.scale = std::min(q, 1.0f);
   g.enlargement = q > 1 ? q : 0;
   g.cropScale = k1;
@@ -77,23 +85,24 @@ img::Bitmap HelperManager::getUIImageForRaw(PipelineStateManager& state) {
   return bitmap ? *bitmap : img::Bitmap();
 }
 
-img::Image HelperManager::getUIImageForRawChainLowRes(const CropToolLink* crop, PipelineStateManager& state) {
+img::Image HelperManager::getUIImageForRawChainLowRes(const CropGeometry& crop, PipelineStateManager& state) {
   if (!state.rawFilter || state.unprocessedImageLarge.empty()) return {};
   const img::Size viewport{double(state.unprocessedImage.width()), double(state.unprocessedImage.height())};
   const img::Size large{double(state.unprocessedImageLarge.width()), double(state.unprocessedImageLarge.height())};
   const RawPreviewGeometry g = rawPreviewGeometry(viewport, large, crop);
   prepareDecoder(state, g.scale);
   img::Image decoded = state.rawFilter->outputImage();
-  if (decoded && cropped(crop)) decoded = cropAndTurn(state, decoded, *crop, g.scale, g.enlargement, g.cropScale);
+  if (decoded && crop.wasImageCroppedOrRotated)
+    decoded = cropAndTurn(state, decoded, crop, g.scale, g.enlargement, g.cropScale);
   return toneCurve(state, decoded);
 }
 
-img::Image HelperManager::getUIImageForRawChainHiRes(const CropToolLink* crop, PipelineStateManager& state) {
+img::Image HelperManager::getUIImageForRawChainHiRes(const CropGeometry& crop, PipelineStateManager& state) {
   if (!state.rawFilter) return {};
   if (!state.scalingFilter) state.scalingFilter = img::Filter::make("CILanczosScaleTransform");
   prepareDecoder(state, 1);
   img::Image decoded = state.rawFilter->outputImage();
-  if (decoded && cropped(crop)) decoded = cropAndTurn(state, decoded, *crop, 1, crop->angleScaleProperty(), 1);
+  if (decoded && crop.wasImageCroppedOrRotated) decoded = cropAtFullScale(state, decoded, crop);
   return toneCurve(state, decoded);
 }
 

@@ -26,13 +26,14 @@ struct RawPreviewGeometry {
   float enlargement = 0;     // e, when the crop needs more than the decoder gives (0: none)
   float cropScale = 1;       // D
 };
-RawPreviewGeometry rawPreviewGeometry(img::Size viewport, img::Size large, const CropToolLink* crop);
+RawPreviewGeometry rawPreviewGeometry(img::Size viewport, img::Size large, const CropGeometry& crop);
 
 namespace HelperManager {
 // The developed full-size picture the session starts from (also chooses no film).
 img::Bitmap getUIImageForRaw(PipelineStateManager& state);
-img::Image getUIImageForRawChainLowRes(const CropToolLink* crop, PipelineStateManager& state);
-img::Image getUIImageForRawChainHiRes(const CropToolLink* crop, PipelineStateManager& state);
+// The crop tool's geometry of the render (a render reads it once, so that its stages agree).
+img::Image getUIImageForRawChainLowRes(const CropGeometry& crop, PipelineStateManager& state);
+img::Image getUIImageForRawChainHiRes(const CropGeometry& crop, PipelineStateManager& state);
 }  // namespace HelperManager
 
 }  // namespace orvane

@@ -8,6 +8,8 @@
 #include "catalog/CatalogDocuments.h"
 #include "catalog/JsonRecord.h"
 #include "catalog/QELPreset.h"
+#include "editor/CropDescription.h"
+#include "pipeline/ImageSizing.h"
 #include "pipeline/FilterChain.h"
 #include "platform/foundation/DurableFile.h"
 #include "platform/image/io/ImageProperties.h"
@@ -97,6 +99,21 @@ int OpenedPhoto::open(std::ostream& err, const RenderRequest& request) {
   if (!request.film.empty() && !session.selectFilmNamed(request.film)) {
     err << "orvane-cli: no film named \"" << request.film << "\" (see orvane-cli films)\n";
     return 1;
+  }
+  if (!request.crop.empty() && session.isVideo()) {
+    err << "orvane-cli: --crop crops photos, not movies\n";
+    return 1;
+  }
+  if (!request.crop.empty()) {
+    // The crop of the upright (or developed) full-size picture, as the crop tool stores it.
+    const img::Bitmap& large = state.unprocessedImageLarge;
+    const auto crop = parseCrop(request.crop, {double(large.width()), double(large.height())}, &error);
+    if (!crop) {
+      err << "orvane-cli: " << error << "\n";
+      return 1;
+    }
+    session.setCropTool(std::make_shared<StoredCrop>(*crop));
+    refitViewportCopy(state);
   }
   filmDisplayName = session.chosenFilm().displayName;
   for (const std::string& s : request.sets)

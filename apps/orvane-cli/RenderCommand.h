@@ -22,6 +22,7 @@ struct RenderRequest {
   bool lensCorrections = true;     // RAW photos: the lensfun corrections of the camera's lens
   double quality = 0.95;           // JPEG
   bool video = false;              // open the input as a movie
+  std::string crop;                // the crop's text form (editor/CropDescription.h); empty: none
 };
 
 // A photo or movie opened by the editor's session, with the look of the request applied;

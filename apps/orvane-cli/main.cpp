@@ -56,6 +56,11 @@ int main(int argc, char** argv) {
   render->add_flag("!--no-lens-corrections", renderRequest.lensCorrections,
                    "RAW photos: leave the lens's distortion, vignetting and colour fringes as shot");
   render->add_option("--quality", renderRequest.quality, "JPEG quality, 0 to 1")->check(CLI::Range(0.0, 1.0));
+  const char* cropHelp =
+      "Crop and straighten: ratio=16:9|4:3|5:4|1:1|4:5|3:4|9:16|photo, angle=DEGREES (-45..45), and optionally "
+      "the editor's stored rectangle scale=S,x=X,y=Y,width=W,height=H (pixels of the upright photo from its bottom "
+      "left), comma-separated";
+  render->add_option("--crop", renderRequest.crop, cropHelp);
 
   auto* films = app.add_subcommand("films", "List the film catalogue");
 
@@ -67,6 +72,7 @@ int main(int argc, char** argv) {
   exportCommand->add_option("--set", exportRequest.look.sets, "A slider position, e.g. GRAIN=40 (repeatable)");
   exportCommand->add_option("--look", exportRequest.look.look, "A saved look (a preset JSON file)");
   exportCommand->add_flag("--date-stamp", exportRequest.look.dateStamp, "Imprint the date stamp");
+  exportCommand->add_option("--crop", exportRequest.look.crop, cropHelp);
   exportCommand->add_flag("!--no-lens-corrections", exportRequest.look.lensCorrections,
                           "RAW photos: leave the lens's distortion, vignetting and colour fringes as shot");
   exportCommand->add_option("--format", exportRequest.format, "80, 95, 100 (JPEG), 200 (TIFF), 250 (PNG); default: the saved choice");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/image/io/ImageFile.h"
@@ -111,6 +112,51 @@ TEST(RenderCommand, ExplainsWhatIsWrong) {
   }
   EXPECT_FALSE(std::filesystem::exists(out)) << "nothing written on errors";
   EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+}
+
+// --crop: the crop of the upright photo as the crop tool stores it, framed from a ratio
+// and an angle or given as the stored rectangle; render and export take it alike.
+TEST(RenderCommand, CropsAsTheCropToolStoresIt) {
+  testing_support::TempDir dir;
+  const auto in = photo(dir);  // 160 x 240 upright
+  const auto plain = dir / "plain.png", square = dir / "square.png", turned = dir / "turned.png",
+             given = dir / "given.png";
+  for (const auto& [out, crop] : {std::pair{plain, std::string()}, std::pair{square, std::string("ratio=1:1")},
+                                  std::pair{turned, std::string("angle=-10")},
+                                  std::pair{given, std::string("ratio=1:1,angle=0,scale=1,x=0,y=40,width=160,height=159")}}) {
+    const CliRun run = cli("render " + in.string() + " " + out.string() + " --film 'Kiteday 100' --set FADE=30" +
+                           (crop.empty() ? "" : " --crop " + crop));
+    ASSERT_EQ(run.status, 0) << crop << "\n" << run.output;
+  }
+  const auto whole = img::readImage(plain), cut = img::readImage(square), tilted = img::readImage(turned),
+             stored = img::readImage(given);
+  ASSERT_TRUE(whole && cut && tilted && stored);
+  // The middle square, a row short at its top (the stored height), pixel for pixel.
+  ASSERT_EQ(cut->bitmap.width(), 160);
+  ASSERT_EQ(cut->bitmap.height(), 159);
+  for (int y = 0; y < 159; y += 11)
+    for (int x = 0; x < 160; x += 13)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(cut->bitmap.row(y)[4 * x + c], whole->bitmap.row(y + 41)[4 * x + c]) << x << "," << y;
+  // The same crop given as its stored values is the same picture.
+  ASSERT_EQ(stored->bitmap.width(), 160);
+  ASSERT_EQ(stored->bitmap.height(), 159);
+  EXPECT_EQ(std::memcmp(stored->bitmap.row(80), cut->bitmap.row(80), 160 * 4), 0);
+  // Straightened in the photo's own proportions, with no corner left uncovered.
+  ASSERT_EQ(tilted->bitmap.width(), 160);
+  ASSERT_EQ(tilted->bitmap.height(), 239);
+  for (int y : {0, 238})
+    for (int x : {0, 159}) EXPECT_EQ(tilted->bitmap.row(y)[4 * x + 3], 255) << x << "," << y;
+
+  const std::string env = "XDG_CONFIG_HOME=" + (dir / "config").string() + " ";
+  const std::string library = " --library " + (dir / "library").string();
+  const CliRun saved = cli("export " + in.string() + library + " --crop ratio=16:9", env);
+  ASSERT_EQ(saved.status, 0) << saved.output;
+  const CliRun details = cli("library --asset " + saved.output.substr(0, saved.output.find('\n')) + library, env);
+  EXPECT_NE(details.output.find("160 x 89"), std::string::npos) << details.output;
+
+  const CliRun wrong = cli("render " + in.string() + " " + (dir / "x.png").string() + " --crop ratio=2:1");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.output.find("ratio is one of"), std::string::npos) << wrong.output;
 }
 
 // orvane-cli export: a file into a photo library as a new asset in the album "Orvane",

@@ -47,7 +47,7 @@ inline void startVideoSession(PipelineStateManager& state) {
   state.applySetupDefaults("Dust&Scratches_1_2.png");
   state.makeContext(false);
   state.isVideo = true;
-  state.cropRotateView = std::make_shared<NoCrop>();
+  state.cropRotateView = std::make_shared<StoredCrop>();
   state.videoExportOption = "400";
 }
 

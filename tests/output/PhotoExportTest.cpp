@@ -429,7 +429,7 @@ TEST_F(PhotoExportTest, ClearingTheTemporaryDirectorySparesAFileAwaitingImport) 
   ASSERT_EQ(waiting.size(), 1u);
 
   // The share: mode 3 renders the picture afresh into QelToSocial.png.
-  state.cropRotateView = std::make_shared<NoCrop>();
+  state.cropRotateView = std::make_shared<StoredCrop>();
   const auto share = DoExport(session, std::nullopt, 3, false);
   ASSERT_TRUE(share && share->instagramURL);
   EXPECT_TRUE(fs::exists(*share->instagramURL));

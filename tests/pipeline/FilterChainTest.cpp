@@ -69,13 +69,6 @@ class FakeRaw final : public img::Filter {
   }
 };
 
-struct Cropped final : CropToolLink {
-  bool wasImageCroppedOrRotated() const override { return true; }
-  img::Bitmap cropImage(const img::Bitmap& image) const override { return image; }
-  float angleScaleProperty() const override { return 1.1f; }
-  img::Size rectSizeProperty() const override { return {3000, 2000}; }
-};
-
 }  // namespace
 
 TEST_F(ChainTest, CurvesOfBrightnessAndFade) {
@@ -190,10 +183,13 @@ TEST_F(ChainTest, RawToolsMoveOnlyTheDecoder) {
 }
 
 TEST(RawPreview, DecoderScaleFollowsTheViewportAndTheCrop) {
-  const RawPreviewGeometry plain = rawPreviewGeometry({1169, 779}, {6000, 4000}, nullptr);
+  const RawPreviewGeometry plain = rawPreviewGeometry({1169, 779}, {6000, 4000}, CropGeometry{});
   EXPECT_FLOAT_EQ(plain.scale, 0.19475f);
-  const Cropped crop;
-  const RawPreviewGeometry cropped = rawPreviewGeometry({1169, 779}, {6000, 4000}, &crop);
+  CropGeometry crop;
+  crop.wasImageCroppedOrRotated = true;
+  crop.angleScaleProperty = 1.1f;
+  crop.rectSizeProperty = {3000, 2000};
+  const RawPreviewGeometry cropped = rawPreviewGeometry({1169, 779}, {6000, 4000}, crop);
   EXPECT_NEAR(cropped.scale, 1.1 * 1169 / 3000, 1e-4);
   EXPECT_NEAR(cropped.scale, 0.4286, 1e-4);
   EXPECT_EQ(cropped.enlargement, 0) << "no extra enlargement";

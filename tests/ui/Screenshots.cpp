@@ -26,6 +26,7 @@
 #include "ui/settings/WhatsNewBanner.h"
 #include "tests/ui/EditScreenshots.h"
 #include "tests/ui/ExportScreenshots.h"
+#include "tests/ui/CropScreenshots.h"
 #include "tests/ui/PickerScreenshots.h"
 #include "tests/ui/StripScreenshots.h"
 
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
   failures += saveEditScreenshots(root, media, save);
   failures += saveExportScreenshots({store, edit, state, presets, {}, root + "/container", {}, {}}, root, media, save);
   failures += saveStripScreenshots(store, edit, state, presets, root, media, save);
+  failures += saveCropScreenshots(media, root, save);
   dispatch::setMainQueue(nullptr);
   return failures == 0 ? 0 : 1;
 }

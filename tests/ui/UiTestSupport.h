@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/photos/Importer.h"
+#include "platform/photos/PhotoLibrary.h"
+
 namespace ui_test {
 
 // Points HOME, the XDG folders, TMPDIR and XDG_RUNTIME_DIR into `root`, so that a test

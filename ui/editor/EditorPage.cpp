@@ -25,6 +25,7 @@
 #include "output/ExportMetadata.h"
 #include "output/PhotoShareFlows.h"
 #include "pipeline/ImageSizing.h"
+#include "pipeline/ViewportZoom.h"
 #include "platform/device/MemoryPressure.h"
 #include "platform/diag/CrashReport.h"
 #include "platform/diag/Log.h"
@@ -38,15 +39,14 @@
 #include "ui/editor/EditorStrips.h"
 #include "ui/editor/RenderView.h"
 #include "ui/editor/SaveChoreography.h"
+#include "ui/editor/CropRotatePanel.h"
+#include "ui/editor/ViewportZoomController.h"
 #include "ui/output/ExportScreen.h"
 #include "ui/kit/PressableButton.h"
 
 namespace orvane::ui {
 namespace {
 
-constexpr const char* kPinchZoomStarted = "PinchZoomStarted";
-constexpr const char* kPinchZoomFinished = "PinchZoomFinished";
-constexpr const char* kPinchZoomRedraw = "PinchZoomRedraw";
 constexpr const char* kPhotoSharingMessage = "PhotoSharingMessage";
 constexpr int kResizeDebounceMs = 120;
 constexpr int kMemoryCheckMs = 5000;
@@ -95,12 +95,14 @@ EditorPage::EditorPage(EditorServices services, std::optional<photos::Asset> pic
   if (!s_.openUrl) s_.openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
   if (!s_.networkWorking) s_.networkWorking = [] { return net::sharedReachabilityManager().isNetworkWorking(); };
   buildUi();
+  setUpZoom();
   session_->setListener(this);
   session_->setFrameSink([this](EditorSession::Frame frame) {
     // On the render queue: the view keeps the picture; an empty one (a request that drew
-    // nothing) only reports that the request is done.
+    // nothing) only reports that the request is done. The zoom view's region goes to it.
+    if (frame.zoom) return zoom_->presentZoomFrame(std::move(frame.pixels), frame.request);
     if (!frame.pixels.empty()) return mtkImageView_->present(std::move(frame.pixels), frame.request);
-    QMetaObject::invokeMethod(this, [this, request = frame.request] { renderFinished(request); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, request = frame.request] { renderFailed(request); }, Qt::QueuedConnection);
   });
   connect(mtkImageView_, &RenderView::frameDrawn, this, &EditorPage::renderFinished);
 
@@ -123,7 +125,10 @@ EditorPage::EditorPage(EditorServices services, std::optional<photos::Asset> pic
     page.zoomActive_ = true;
   })));
   observers_.push_back(center.addObserver(kPinchZoomFinished, onMain([](EditorPage& page) { page.zoomActive_ = false; })));
-  observers_.push_back(center.addObserver(kPinchZoomRedraw, onMain([](EditorPage& page) { page.TriggerImageProcessing(); })));
+  observers_.push_back(center.addObserver(kPinchZoomRedraw, onMain([](EditorPage& page) {
+    if (page.opened_ && page.s_.pipelineState.isPinch2ZoomEnabled)
+      page.session_->TriggerImageProcessing(EditorSession::RenderKind::ZoomRedraw);
+  })));
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) ResumeAfterEnteringForeground();
     if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) StopBeforeEnteringBackground();
@@ -131,6 +136,8 @@ EditorPage::EditorPage(EditorServices services, std::optional<photos::Asset> pic
 
   openMedium(std::move(pickerAsset));
   setUpMyEdits();
+  zoom_->setEnabled(opened_ && !session_->isVideo());
+  cropPanel_ = attachCropRotatePanel(*this);
 
   memoryTimer_ = new QTimer(this);
   memoryTimer_->setInterval(kMemoryCheckMs);
@@ -189,6 +196,11 @@ void EditorPage::buildUi() {
   stack->addWidget(failureLabel_);
   stack->addWidget(imageView_);
   stack->addWidget(mtkImageView_);
+  // The zoom render view: the full-resolution region, over the main view once drawn.
+  mtkImageViewPinchZoom_ = new RenderView(viewPort_);
+  mtkImageViewPinchZoom_->setObjectName("mtkImageViewPinchZoom");
+  mtkImageViewPinchZoom_->hide();
+  stack->addWidget(mtkImageViewPinchZoom_);
 
   // The panels behind the tabs.
   panels_ = new QStackedWidget(this);
@@ -247,8 +259,16 @@ void EditorPage::buildUi() {
   connect(shareButton_, &QPushButton::clicked, this, &EditorPage::shareButtonClick);
   connect(qelCloseButton_, &QPushButton::clicked, this, &EditorPage::closeButtonClick);
   connect(settingsButton_, &QPushButton::clicked, this, &EditorPage::settingsRequested);
-  connect(toolButton_, &QPushButton::pressed, this, &EditorPage::compareBtnDown);
-  connect(toolButton_, &PressableButton::mouseButtonUp, this, &EditorPage::compareBtnUp);
+  // While zoomed, compare waits for a press of 0.3 s (a click is not a compare).
+  compareHold_ = new QTimer(this);
+  compareHold_->setSingleShot(true);
+  compareHold_->setInterval(300);
+  connect(compareHold_, &QTimer::timeout, this, &EditorPage::compareBtnDown);
+  connect(toolButton_, &QPushButton::pressed, this, [this] { zoomActive_ ? compareHold_->start() : compareBtnDown(); });
+  connect(toolButton_, &PressableButton::mouseButtonUp, this, [this] {
+    compareHold_->stop();
+    compareBtnUp();
+  });
   connect(cropRotateButton_, &QPushButton::clicked, this, [this] {
     if (cropPresenter_) cropPresenter_(s_.pipelineState.unprocessedImageLarge);
   });
@@ -397,6 +417,21 @@ void EditorPage::setUpPlayerView() {
 
 QAbstractButton* EditorPage::playPauseButton() const { return playPauseVideo_; }
 
+void EditorPage::setUpZoom() {
+  // The render views let the pointer through to the viewport, which carries the gestures.
+  for (QWidget* view : {static_cast<QWidget*>(mtkImageView_), static_cast<QWidget*>(imageView_),
+                        static_cast<QWidget*>(mtkImageViewPinchZoom_)})
+    view->setAttribute(Qt::WA_TransparentForMouseEvents);
+  zoom_ = new ViewportZoomController(viewPort_, mtkImageView_, mtkImageViewPinchZoom_, *session_, s_.pipelineState);
+  connect(zoom_, &ViewportZoomController::gestureStarted, this, &EditorPage::compareBtnUp);
+  zoom_->reset();  // a session starts unzoomed
+}
+
+void EditorPage::resetZoom() {
+  compareHold_->stop();
+  zoom_->reset();
+}
+
 void EditorPage::playerViewTracksLoaded() {
   // The player has its own hold on the movie now: the handed-over copy can go.
   if (handedOverVideoCopy_) DeleteSharedAppExtensionData(s_.container);
@@ -466,7 +501,11 @@ void EditorPage::resizeEvent(QResizeEvent* event) {
 bool EditorPage::eventFilter(QObject* watched, QEvent* event) {
   // The image area changes with the window and with the panel's height: once the screen
   // has appeared, the viewport follows it after the size has settled.
-  if (watched == viewPort_ && event->type() == QEvent::Resize && hasAppeared_) resizeDebounce_->start();
+  if (watched == viewPort_ && event->type() == QEvent::Resize && hasAppeared_) {
+    // The zoom's geometry belongs to the old size.
+    if (s_.pipelineState.isPinch2ZoomEnabled) resetZoom();
+    resizeDebounce_->start();
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -549,6 +588,15 @@ void EditorPage::deliverSlider(const SliderValue& value) {
   });
 }
 
+void EditorPage::renderFailed(quint64 request) {
+  // A crop whose first frame cannot be drawn is not shown: the crop panel hears of it.
+  if (cropRedrawPending_) {
+    cropRedrawPending_ = false;
+    emit cropRenderFailed();
+  }
+  renderFinished(request);
+}
+
 void EditorPage::renderFinished(quint64 request) {
   if (cropRedrawPending_) {
     cropRedrawPending_ = false;
@@ -573,7 +621,8 @@ void EditorPage::compareBtnDown() {
     }
     return;
   }
-  const img::Bitmap unedited = session_->uneditedImage();
+  // While zoomed, the unedited region as the zoom shows it.
+  const img::Bitmap unedited = zoom_->beginCompare(*imageView_);
   if (unedited.empty()) return;
   imageView_->present(unedited);
   imageView_->show();
@@ -594,9 +643,11 @@ void EditorPage::compareBtnUp() {
   // ProcessCompareTouchUp
   imageView_->hide();
   mtkImageView_->show();
+  zoom_->endCompare(*imageView_);
 }
 
 void EditorPage::keyPressEvent(QKeyEvent* event) {
+  if (opened_ && zoom_->handleKey(event)) return event->accept();
   if (event->key() == Qt::Key_Backslash) {
     if (!event->isAutoRepeat()) compareBtnDown();
     return event->accept();
@@ -728,7 +779,7 @@ void EditorPage::navigateToStartScreen(bool clearHandOff) {
   if (closing_) return;
   closing_ = true;
   compareBtnUp();
-  s_.pipelineState.isPinch2ZoomEnabled = false;
+  resetZoom();
   removeObservers();
   memoryTimer_->stop();
   if (playerView_) playerView_->StopPlaybackAndReset();
@@ -847,7 +898,7 @@ void EditorPage::StopBeforeEnteringBackground() {
 
 void EditorPage::ResumeAfterEnteringForeground() {
   compareBtnUp();
-  if (layout_ == LayoutKind::Tablet) s_.pipelineState.isPinch2ZoomEnabled = false;
+  if (layout_ == LayoutKind::Tablet) resetZoom();
   if (playerView_ && !videoPausedBeforeBackground_) playerView_->PlayVideo();
 }
 

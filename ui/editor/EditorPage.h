@@ -6,7 +6,8 @@
 // (compact: phone, regular: tablet) and a resize switches it live.
 //
 // The strips, crop, zoom and export panel of other screens plug in through what the page
-// exposes: the session as their LookTarget and FilmStripLink, setCropTool(), the page as
+// exposes: the session as their LookTarget and FilmStripLink, setCropTool() (the crop
+// panel covers the page and plugs in there), the page as
 // their ExportHooks, the panels to fill, and the slider entry points, whose values are
 // coalesced to one per drawn frame.
 #include <QMessageBox>
@@ -47,8 +48,10 @@ class EditNameFlash;
 class EditsPanel;
 class ExportScreen;
 class EditorStrips;
+class CropRotatePanel;
 class PressableButton;
 class RenderView;
+class ViewportZoomController;
 class SaveChoreography;
 
 // What the editor works with.
@@ -111,6 +114,11 @@ class EditorPage : public QWidget,
   // Quitting: true when nothing is exporting; otherwise asks and, on yes, runs `quit`
   // once the export has stopped.
   bool mayQuit(std::function<void()> quit);
+  CropRotatePanel* cropPanel() const { return cropPanel_; }
+  // Zoom and pan of the preview; resetZoom() goes back to the whole photo at once.
+  ViewportZoomController* zoomController() const { return zoom_; }
+  void resetZoom();
+  RenderView* zoomView() const { return mtkImageViewPinchZoom_; }
   // The export session of a photo save started from this screen.
   PhotoExportSession photoExportSession(std::function<void(bool, const std::string&)> saved);
 
@@ -175,6 +183,8 @@ class EditorPage : public QWidget,
   void settingsRequested();
   // A render was drawn (or, for a request that draws nothing, finished).
   void frameShown(quint64 request);
+  // The render of a just applied crop produced nothing.
+  void cropRenderFailed();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -204,6 +214,8 @@ class EditorPage : public QWidget,
   void resizeViewportToImageArea();
   void deliverSlider(const SliderValue& value);
   void renderFinished(quint64 request);
+  void renderFailed(quint64 request);
+  void setUpZoom();
   void showAlertForMode(int mode);
   void navigate(NavigationButton button);
   void runNavigation(NavigationButton button);
@@ -242,6 +254,10 @@ class EditorPage : public QWidget,
   // Widgets.
   QWidget* viewPort_ = nullptr;
   RenderView* mtkImageView_ = nullptr;
+  RenderView* mtkImageViewPinchZoom_ = nullptr;
+  ViewportZoomController* zoom_ = nullptr;
+  CropRotatePanel* cropPanel_ = nullptr;
+  QTimer* compareHold_ = nullptr;  // while zoomed, compare is a press of 0.3 s
   RenderView* imageView_ = nullptr;
   PlayerView* playerView_ = nullptr;
   bool handedOverVideoCopy_ = false;

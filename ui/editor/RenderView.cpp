@@ -35,6 +35,7 @@ void RenderView::present(img::Bitmap picture, std::uint64_t request) {
     picture_ = std::move(picture);
     request_ = request;
     drawn_ = false;
+    ++generation_;
   }
   QMetaObject::invokeMethod(this, [this] {
     if (isVisible()) return update();
@@ -53,6 +54,18 @@ void RenderView::present(img::Bitmap picture, std::uint64_t request) {
 
 void RenderView::clear() { present({}, 0); }
 
+void RenderView::setViewTransform(const img::AffineTransform& transform) {
+  if (transform == viewTransform_) return;
+  viewTransform_ = transform;
+  update();
+}
+
+void RenderView::setFitsPicture(bool fits) {
+  if (fits == fitsPicture_) return;
+  fitsPicture_ = fits;
+  update();
+}
+
 img::Bitmap RenderView::picture() const {
   std::lock_guard lock(mutex_);
   return picture_;
@@ -62,12 +75,13 @@ QSize RenderView::drawableSize() const { return (QSizeF(size()) * devicePixelRat
 
 void RenderView::paintEvent(QPaintEvent*) {
   img::Bitmap picture;
-  std::uint64_t request = 0;
+  std::uint64_t request = 0, generation = 0;
   bool firstTime = false;
   {
     std::lock_guard lock(mutex_);
     picture = picture_;
     request = request_;
+    generation = generation_;
     firstTime = !drawn_;
     drawn_ = true;
   }
@@ -76,10 +90,30 @@ void RenderView::paintEvent(QPaintEvent*) {
   if (drawable(picture)) {
     // Drawn in device pixels, so that a pixel of the render is a pixel of the screen.
     const QSize drawable = drawableSize();
-    const FramePlacement place = placeFrame(picture.width(), picture.height(), drawable.width(), drawable.height());
-    painter.scale(1.0 / devicePixelRatioF(), 1.0 / devicePixelRatioF());
+    const double ratio = devicePixelRatioF();
+    painter.scale(1.0 / ratio, 1.0 / ratio);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(QPointF(place.left, place.top), wrap(picture));
+    if (fitsPicture_) {
+      const QSizeF fitted = QSizeF(picture.width(), picture.height()).scaled(QSizeF(drawable), Qt::KeepAspectRatio);
+      const QPointF corner((drawable.width() - fitted.width()) / 2, (drawable.height() - fitted.height()) / 2);
+      painter.drawImage(QRectF(corner, fitted), wrap(picture));
+    } else if (viewTransform_.isIdentity()) {
+      const FramePlacement place = placeFrame(picture.width(), picture.height(), drawable.width(), drawable.height());
+      painter.drawImage(QPointF(place.left, place.top), wrap(picture));
+    } else {
+      const FramePlacement place = placeFrame(picture.width(), picture.height(), drawable.width(), drawable.height());
+      const QPointF centre(drawable.width() / 2.0, drawable.height() / 2.0);
+      const img::AffineTransform& t = viewTransform_;
+      painter.translate(centre + QPointF(t.tx, t.ty) * ratio);
+      painter.setTransform(QTransform(t.a, t.b, t.c, t.d, 0, 0), true);
+      painter.translate(-centre);
+      // A gesture repaints many times a second: the picture is converted once.
+      if (transformedFor_ != generation || transformedSource_.isNull()) {
+        transformedSource_ = wrap(picture).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        transformedFor_ = generation;
+      }
+      painter.drawImage(QPointF(place.left, place.top), transformedSource_);
+    }
   }
   painter.end();
   if (firstTime) emit frameDrawn(request);

@@ -3,11 +3,13 @@
 // in device pixels) as the editor places renders, on the clear colour. Pictures may be
 // handed over from any thread; the view only keeps the latest and draws on the next
 // paint, so the event loop never waits for a render.
+#include <QImage>
 #include <QWidget>
 #include <cstdint>
 #include <mutex>
 
 #include "platform/image/Bitmap.h"
+#include "platform/image/Geometry.h"
 
 namespace orvane::ui {
 
@@ -23,6 +25,13 @@ class RenderView : public QWidget {
   img::Bitmap picture() const;
   // The drawable: the widget's size in device pixels.
   QSize drawableSize() const;
+  // The zoom's view transform, in points about the view's centre (a translation, then a
+  // scale); the picture is drawn through it, and nothing is rendered again.
+  void setViewTransform(const img::AffineTransform& transform);
+  const img::AffineTransform& viewTransform() const { return viewTransform_; }
+  // Draws the picture scaled to fit the drawable (the unedited region while zoomed)
+  // instead of pixel for pixel.
+  void setFitsPicture(bool fits);
 
  signals:
   // A picture was drawn for the first time; `request` is the render request it answers.
@@ -36,6 +45,12 @@ class RenderView : public QWidget {
   img::Bitmap picture_;
   std::uint64_t request_ = 0;
   bool drawn_ = true;
+  img::AffineTransform viewTransform_;
+  bool fitsPicture_ = false;
+  // The picture in the painter's fastest format, made once for transformed drawing.
+  std::uint64_t generation_ = 0;  // counts the pictures handed over
+  QImage transformedSource_;
+  std::uint64_t transformedFor_ = 0;
 };
 
 }  // namespace orvane::ui
