@@ -1,5 +1,7 @@
 #include "platform/media/FrameConverter.h"
 
+#include "platform/media/YuvConversion.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
@@ -9,15 +11,22 @@ extern "C" {
 namespace media {
 namespace {
 
-// The YUV matrix a frame was made with; files that do not say use BT.601 below HD sizes.
-int matrixOf(const AVFrame& f) {
+// The YUV matrix a frame was made with, as swscale names it and by its luma weights;
+// files that do not say use BT.601 below HD sizes.
+struct Matrix {
+  int swscale;
+  double kr, kb;
+};
+Matrix matrixOf(const AVFrame& f) {
+  constexpr Matrix bt601{SWS_CS_ITU601, 0.299, 0.114}, bt709{SWS_CS_ITU709, 0.2126, 0.0722},
+      bt2020{SWS_CS_BT2020, 0.2627, 0.0593};
   switch (f.colorspace) {
-    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_BT709: return bt709;
     case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    case AVCOL_SPC_BT2020_CL: return bt2020;
     case AVCOL_SPC_SMPTE170M:
-    case AVCOL_SPC_BT470BG: return SWS_CS_ITU601;
-    default: return f.height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    case AVCOL_SPC_BT470BG: return bt601;
+    default: return f.height >= 720 ? bt709 : bt601;
   }
 }
 
@@ -29,7 +38,7 @@ constexpr int kToBgraFlags = SWS_BICUBIC | SWS_FULL_CHR_H_INT;
 
 // The source's matrix and range to BT.709 in full range.
 void setToBgraColours(SwsContext* c, const AVFrame& source) {
-  sws_setColorspaceDetails(c, sws_getCoefficients(matrixOf(source)), fullRange(source),
+  sws_setColorspaceDetails(c, sws_getCoefficients(matrixOf(source).swscale), fullRange(source),
                            sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16);
 }
 
@@ -70,8 +79,8 @@ bool FrameConverter::convertDirectly(const AVFrame& frame, img::Bitmap& out) {
 // A smaller picture is scaled in YUV first, with the chroma brought to full resolution,
 // and converted to BGRA at its new size. In one pass swscale scales vertically into
 // full-chroma BGRA in plain C; into planar YUV it has vector code, and the conversion is
-// then done on the few pixels that are left. A 4K frame to 1280 x 720 takes 9 ms instead of
-// 16 on one core, with every channel within 3 levels of the one pass.
+// then done on the few pixels that are left. A 4K frame to 1280 x 720 takes 6.5 ms instead
+// of 16 on one core, with every channel within 3 levels of the one pass (0.26 on average).
 bool FrameConverter::convertScaled(const AVFrame& frame, img::Bitmap& out) {
   const AVPixelFormat between = fullChromaFormatFor(*av_pix_fmt_desc_get(AVPixelFormat(frame.format)));
   if (!scaled_ || scaled_->width != out.width() || scaled_->height != out.height() || scaled_->format != between) {
@@ -88,15 +97,26 @@ bool FrameConverter::convertScaled(const AVFrame& frame, img::Bitmap& out) {
   }
   scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, AVPixelFormat(frame.format), out.width(),
                                  out.height(), between, SWS_BICUBIC, nullptr, nullptr, nullptr);
-  toBgra_ = sws_getCachedContext(toBgra_, out.width(), out.height(), between, out.width(), out.height(),
-                                 AV_PIX_FMT_BGRA, kToBgraFlags, nullptr, nullptr, nullptr);
-  if (!scaler_ || !toBgra_) return false;
+  if (!scaler_) return false;
   // The scaled picture keeps the source's matrix and range; the conversion reads them from
   // the source.
-  const int* matrix = sws_getCoefficients(matrixOf(frame));
-  sws_setColorspaceDetails(scaler_, matrix, fullRange(frame), matrix, fullRange(frame), 0, 1 << 16, 1 << 16);
-  setToBgraColours(toBgra_, frame);
+  const int* coefficients = sws_getCoefficients(matrixOf(frame).swscale);
+  sws_setColorspaceDetails(scaler_, coefficients, fullRange(frame), coefficients, fullRange(frame), 0, 1 << 16, 1 << 16);
   sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, scaled_->data, scaled_->linesize);
+  if (between == AV_PIX_FMT_YUV444P) {
+    // The common case has vector code of ours: 0.2 ms for 1280 x 720 where swscale takes
+    // 2.6, within a level of it.
+    const Matrix matrix = matrixOf(frame);
+    yuv444ToBgra({scaled_->data[0], scaled_->data[1], scaled_->data[2], scaled_->linesize[0], scaled_->linesize[1],
+                  scaled_->linesize[2]},
+                 out.width(), out.height(), yuvToRgbMatrix(matrix.kr, matrix.kb, fullRange(frame)), out.data(),
+                 out.rowBytes());
+    return true;
+  }
+  toBgra_ = sws_getCachedContext(toBgra_, out.width(), out.height(), between, out.width(), out.height(),
+                                 AV_PIX_FMT_BGRA, kToBgraFlags, nullptr, nullptr, nullptr);
+  if (!toBgra_) return false;
+  setToBgraColours(toBgra_, frame);
   std::uint8_t* const planes[4] = {out.data(), nullptr, nullptr, nullptr};
   const int strides[4] = {int(out.rowBytes()), 0, 0, 0};
   sws_scale(toBgra_, scaled_->data, scaled_->linesize, 0, out.height(), planes, strides);
