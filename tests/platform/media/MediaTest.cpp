@@ -177,14 +177,15 @@ TEST(MediaReader, ClosingWhileFramesAreDecodedAheadStopsTheDecoding) {
 }
 
 TEST(MediaReader, ColourMatricesAndRangesAreConverted) {
-  // A pure red clip stored with the BT.601 matrix in full range and with BT.709 in
-  // limited range: both must come back red, at their own size and scaled down for a
-  // preview (which converts after scaling).
+  // A pure red clip stored with the BT.601 matrix in full range, and with BT.709 in
+  // limited range in 8 and 10 bits: each must come back red, at its own size and scaled
+  // down for a preview (which converts after scaling).
   TempDir dir;
   struct Case { const char* name; const char* options; };
   const Case cases[] = {
       {"bt709-limited.mp4", "-c:v libx264 -pix_fmt yuv420p -color_range tv -colorspace bt709 -color_primaries bt709 -color_trc bt709 -vf scale=out_color_matrix=bt709:out_range=tv"},
       {"bt601-full.mp4", "-c:v libx264 -pix_fmt yuvj420p -color_range pc -colorspace smpte170m -vf scale=out_color_matrix=bt601:out_range=pc"},
+      {"bt709-10bit.mp4", "-c:v libx264 -pix_fmt yuv420p10le -color_range tv -colorspace bt709 -vf scale=out_color_matrix=bt709:out_range=tv"},
   };
   for (const Case& c : cases) {
     const fs::path clip = makeClip(dir, c.name, "-f lavfi -i color=c=0xCC2020:size=320x240:rate=10:duration=0.3", c.options);
