@@ -128,8 +128,8 @@ std::filesystem::path testMedia(const char* name) {
 
 }  // namespace
 
-static void BM_OpenToFirstFrameJpeg24MP(benchmark::State& run) {
-  const auto& file = jpeg24MP();
+// Each iteration a new session opens the photo and renders its first viewport frame.
+static void openToFirstFrame(benchmark::State& run, const std::filesystem::path& file) {
   for (auto _ : run) {
     Editor editor;
     if (!editor.open(file, run)) return;
@@ -137,22 +137,9 @@ static void BM_OpenToFirstFrameJpeg24MP(benchmark::State& run) {
   }
 }
 
-static void BM_OpenToFirstFrameRaw24MP(benchmark::State& run) {
-  const auto& file = raw24MP();
-  for (auto _ : run) {
-    Editor editor;
-    if (!editor.open(file, run)) return;
-    editor.renderAndWait();
-  }
-}
-
-static void BM_OpenToFirstFrameRaw(benchmark::State& run) {
-  for (auto _ : run) {
-    Editor editor;
-    if (!editor.open(testMedia("IMG_5952.CR2"), run)) return;
-    editor.renderAndWait();
-  }
-}
+static void BM_OpenToFirstFrameJpeg24MP(benchmark::State& run) { openToFirstFrame(run, jpeg24MP()); }
+static void BM_OpenToFirstFrameRaw24MP(benchmark::State& run) { openToFirstFrame(run, raw24MP()); }
+static void BM_OpenToFirstFrameRaw(benchmark::State& run) { openToFirstFrame(run, testMedia("IMG_5952.CR2")); }
 
 // The phone movie of the test media (1920 x 1080): the session opened as a video, then
 // the preview's first frame through the chain at the viewport's size.
