@@ -1,6 +1,6 @@
-// The editor session as the screen drives it: opening a 24-megapixel JPEG, the Canon RAW
-// photo and the 1080p phone movie of the test media up to the first finished viewport
-// frame; the time from a
+// The editor session as the screen drives it: opening a 24-megapixel JPEG, a 24-megapixel
+// RAW photo (a Bayer DNG written here), the Canon RAW photo (8 megapixels) and the 1080p
+// phone movie of the test media up to the first finished viewport frame; the time from a
 // tool value change to its new frame at the viewport's size (a phone's 1170 x 1560 box);
 // and the render backlog while a slider moves 60 times a second for 5 seconds, with the
 // values coalesced at the input as the strips deliver them.
@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -20,6 +22,7 @@
 #include "editor/InputCoalescer.h"
 #include "editor/VideoPreview.h"
 #include "platform/image/io/ImageWriter.h"
+#include "tests/support/DngWriter.h"
 
 namespace {
 
@@ -93,6 +96,31 @@ const std::filesystem::path& jpeg24MP() {
   return file;
 }
 
+// 6000 x 4000 16-bit samples in an RGGB mosaic, uncompressed, of the same picture as the
+// JPEG; the camera's colours are linear sRGB under a daylight white balance.
+const std::filesystem::path& raw24MP() {
+  static const std::filesystem::path file = [] {
+    setenv("TMPDIR", "/tmp", 0);
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "orvane-editor-bench-24mp.dng";
+    testing_support::DngPicture dng;
+    dng.width = 6000, dng.height = 4000;
+    dng.colorMatrix1 = {3.2406, -1.5372, -0.4986, -0.9689, 1.8758, 0.0415, 0.0557, -0.2040, 1.0570};
+    dng.asShotNeutral = {0.55, 1.0, 0.72};
+    const img::Bitmap picture = bench_support::photo(dng.width, dng.height, img::PixelFormat::RGBA8);
+    dng.samples.reserve(std::size_t(dng.width) * std::size_t(dng.height));
+    for (int y = 0; y < dng.height; ++y)
+      for (int x = 0; x < dng.width; ++x) {
+        const int site = y % 2 == 0 && x % 2 == 0 ? 0 : y % 2 == 1 && x % 2 == 1 ? 2 : 1;
+        const double linear = std::pow(picture.row(y)[4 * x + site] / 255.0, 2.2);
+        dng.samples.push_back(std::uint16_t(std::lround(linear * dng.asShotNeutral[std::size_t(site)] * 60000)));
+      }
+    const std::vector<std::uint8_t> bytes = testing_support::dngBytes(dng);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+  }();
+  return file;
+}
+
 std::filesystem::path testMedia(const char* name) {
   const char* media = std::getenv("ORVANE_TEST_MEDIA");
   return std::filesystem::path(media ? media : "build/test-media") / name;
@@ -100,8 +128,8 @@ std::filesystem::path testMedia(const char* name) {
 
 }  // namespace
 
-static void BM_OpenToFirstFrameJpeg24MP(benchmark::State& run) {
-  const auto& file = jpeg24MP();
+// Each iteration a new session opens the photo and renders its first viewport frame.
+static void openToFirstFrame(benchmark::State& run, const std::filesystem::path& file) {
   for (auto _ : run) {
     Editor editor;
     if (!editor.open(file, run)) return;
@@ -109,13 +137,9 @@ static void BM_OpenToFirstFrameJpeg24MP(benchmark::State& run) {
   }
 }
 
-static void BM_OpenToFirstFrameRaw(benchmark::State& run) {
-  for (auto _ : run) {
-    Editor editor;
-    if (!editor.open(testMedia("IMG_5952.CR2"), run)) return;
-    editor.renderAndWait();
-  }
-}
+static void BM_OpenToFirstFrameJpeg24MP(benchmark::State& run) { openToFirstFrame(run, jpeg24MP()); }
+static void BM_OpenToFirstFrameRaw24MP(benchmark::State& run) { openToFirstFrame(run, raw24MP()); }
+static void BM_OpenToFirstFrameRaw(benchmark::State& run) { openToFirstFrame(run, testMedia("IMG_5952.CR2")); }
 
 // The phone movie of the test media (1920 x 1080): the session opened as a video, then
 // the preview's first frame through the chain at the viewport's size.
@@ -204,6 +228,7 @@ static void BM_RenderBacklogAt60Hz(benchmark::State& run) {
 }
 
 BENCHMARK(BM_OpenToFirstFrameJpeg24MP)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenToFirstFrameRaw24MP)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_OpenToFirstFrameRaw)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_OpenToFirstFrameVideo1080p)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ToolChangeToNewFrame)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();

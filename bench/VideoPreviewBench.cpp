@@ -7,8 +7,11 @@
 // Each benchmark plays its clip once from start to end. Its time is the 95th percentile
 // of the time to make one frame (decoded frame to finished picture); the counters give
 // the median, the frames shown, the frames dropped (not shown within their own frame
-// interval) and the 95th percentile of how late a frame was shown after its time. A clip
-// with a dropped frame counts as missed, like a time over its target. Needs ORVANE_TEST_MEDIA and the ffmpeg tool.
+// interval), the 95th percentile of how late a frame was shown after its time, and the
+// processor time the whole process spent per frame of the clip (decoding, converting and the
+// look, on every thread), which tells how much of a smaller machine the preview needs. A
+// clip with a dropped frame counts as missed, like a time over its target. Needs
+// ORVANE_TEST_MEDIA and the ffmpeg tool.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,6 +41,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kSeconds = 6;
+constexpr int kFramesPerSecond = 30;
 const img::Size kViewport{1280, 720};
 
 fs::path workDirectory() {
@@ -58,7 +63,7 @@ fs::path clip(int height) {
   if (movie.empty() || !fs::exists(movie)) return {};
   const std::string command = "ffmpeg -v error -y -stream_loop -1 -i '" + movie.string() + "' -t " +
                               std::to_string(kSeconds) + " -vf scale=-2:" + std::to_string(height) +
-                              ":flags=lanczos,fps=30 -c:v libx264 -preset veryfast -b:v " +
+                              ":flags=lanczos,fps=" + std::to_string(kFramesPerSecond) + " -c:v libx264 -preset veryfast -b:v " +
                               (height > 1080 ? "40M" : "16M") + " -pix_fmt yuv420p -an '" + out.string() + "'";
   return std::system(command.c_str()) == 0 ? out : fs::path();
 }
@@ -68,6 +73,14 @@ fs::path clip(int height) {
 std::map<std::string, std::int64_t>& droppedFrames() {
   static std::map<std::string, std::int64_t> dropped;
   return dropped;
+}
+
+// Processor seconds of the whole process so far, on all its threads.
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double percentile(std::vector<double> values, double share) {
@@ -104,11 +117,13 @@ void playOnce(benchmark::State& benchmarkState, const char* name, int height) {
     lateMs.push_back(late * 1000);
   };
 
+  double processor = 0;
   for (auto _ : benchmarkState) {
     {
       std::unique_lock lock(mutex);
       preview = std::make_unique<orvane::VideoPreview>(state, asset, kViewport, callbacks);
       changed.wait(lock, [&] { return first; });
+      processor = processorSeconds();
       preview->play();
     }
     // One pass: until the clock is back at the start after the end.
@@ -120,6 +135,7 @@ void playOnce(benchmark::State& benchmarkState, const char* name, int height) {
       last = now;
     }
     preview->pause();
+    processor = processorSeconds() - processor;
     benchmarkState.SetIterationTime(percentile(makeMs, 0.95) / 1000);
   }
   const std::int64_t dropped = preview->droppedFrames(), shown = preview->framesShown();
@@ -129,6 +145,7 @@ void playOnce(benchmark::State& benchmarkState, const char* name, int height) {
   benchmarkState.counters["median_ms"] = percentile(makeMs, 0.5);
   benchmarkState.counters["p95_ms"] = percentile(makeMs, 0.95);
   benchmarkState.counters["late_p95_ms"] = percentile(lateMs, 0.95);
+  benchmarkState.counters["cpu_ms_per_frame"] = processor * 1000 / (kSeconds * kFramesPerSecond);
   droppedFrames()[name] = dropped;
 }
 

@@ -4,7 +4,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include "platform/image/PixelMemory.h"
@@ -17,18 +16,6 @@ std::string averror(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
   return text;
-}
-
-// The YUV matrix a frame was made with; files that do not say use BT.601 below HD sizes.
-int matrixOf(const AVFrame* f) {
-  switch (f->colorspace) {
-    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
-    case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
-    case AVCOL_SPC_SMPTE170M:
-    case AVCOL_SPC_BT470BG: return SWS_CS_ITU601;
-    default: return f->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-  }
 }
 
 }  // namespace
@@ -67,7 +54,6 @@ AssetReader::~AssetReader() {
   stopDecodingAhead();
   video_.reset();
   audio_.reset();
-  sws_freeContext(scaler_);
   swr_free(&resampler_);
   avformat_close_input(&format_);
 }
@@ -293,21 +279,10 @@ std::optional<VideoSample> AssetReader::decodeNextVideoSample() {
   std::uint8_t* const first = memory.get() + ((kAlign - address % kAlign) % kAlign);
   img::Bitmap pixels = img::Bitmap::wrap(first, width, height, rowBytes, img::PixelFormat::BGRA8,
                                          img::ColorSpace::SRGB, std::move(memory));
-  // No SWS_ACCURATE_RND: it leaves the SIMD converter for a C one that takes ten
-  // times as long (17 ms against 1.5 ms for a 1080p frame) to differ by a level.
-  scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
-                                 AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_FULL_CHR_H_INT,
-                                 nullptr, nullptr, nullptr);
-  if (!scaler_) {
+  if (!converter_.convert(*frame, pixels)) {
     video_->failure = "cannot convert the frame's pixel format";
     return std::nullopt;
   }
-  const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-  sws_setColorspaceDetails(scaler_, sws_getCoefficients(matrixOf(frame.get())), fullRange,
-                           sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16);
-  std::uint8_t* const planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
-  const int strides[4] = {int(pixels.rowBytes()), 0, 0, 0};
-  sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, planes, strides);
   VideoSample sample;
   sample.pixelBuffer = std::move(pixels);
   sample.presentationTime = Time::seconds(pts, 90000);

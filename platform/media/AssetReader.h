@@ -19,12 +19,12 @@
 
 #include "platform/image/Bitmap.h"
 #include "platform/media/Asset.h"
+#include "platform/media/FrameConverter.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVPacket;
 struct AVFrame;
-struct SwsContext;
 struct SwrContext;
 
 namespace media {
@@ -54,9 +54,9 @@ class AssetReader {
 
   void setTimeRange(const TimeRange& range) { range_ = range; }
   // Video frames converted at this size instead of their own (0 x 0: their own), for a
-  // preview that shows them smaller: scaling in the same pass as the colour conversion
-  // costs next to nothing. May be changed while reading, from any thread; frames already
-  // decoded ahead keep the size they were made at.
+  // preview that shows them smaller: scaling before the colour conversion costs less than
+  // converting the whole frame. May be changed while reading, from any thread; frames
+  // already decoded ahead keep the size they were made at.
   void setVideoOutputSize(int width, int height);
   bool addVideoOutput();
   bool addAudioOutput();
@@ -104,7 +104,7 @@ class AssetReader {
   std::string error_;
   std::mutex demuxer_;    // the container, endOfFile_ and both streams' packet queues
   bool endOfFile_ = false;
-  SwsContext* scaler_ = nullptr;  // the video thread's own
+  FrameConverter converter_;  // the video thread's own
   std::atomic<std::uint64_t> outputSize_{0};  // width << 32 | height, one value so that both change together
   SwrContext* resampler_ = nullptr;
 

@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/macros.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -153,6 +154,11 @@ void av_log_set_level(int level) {
 int av_opt_set (void *obj, const char *name, const char *val, int search_flags) {
   static const auto real = resolve<decltype(&::av_opt_set)>(Library::Util, "av_opt_set");
   return real(obj, name, val, search_flags);
+}
+
+const AVPixFmtDescriptor *av_pix_fmt_desc_get(enum AVPixelFormat pix_fmt) {
+  static const auto real = resolve<decltype(&::av_pix_fmt_desc_get)>(Library::Util, "av_pix_fmt_desc_get");
+  return real(pix_fmt);
 }
 
 AVPacket *av_packet_alloc(void) {

@@ -60,12 +60,37 @@ void BgraToYuv420Rows(const std::uint8_t* row0, const std::uint8_t* row1, int wi
 #endif
 }
 
+// One vector of pixels at a time, each lane one pixel's 32 bits of BGRA.
+void Yuv444ToBgraRow(const std::uint8_t* y, const std::uint8_t* cb, const std::uint8_t* cr, int width,
+                     const YuvToRgbMatrix& m, std::uint8_t* bgra) {
+  const hn::ScalableTag<std::int32_t> di;
+  const hn::Rebind<std::uint8_t, decltype(di)> d8;
+  using V = hn::Vec<decltype(di)>;
+  const int lanes = int(hn::Lanes(di));
+  const V round = hn::Set(di, 1 << 15), zero = hn::Zero(di), byte = hn::Set(di, 255), alpha = hn::Set(di, std::int32_t(0xFF000000u));
+  const V yOffset = hn::Set(di, m.yOffset), half = hn::Set(di, 128);
+  const auto channel = [&](V sum) { return hn::Min(hn::Max(hn::ShiftRight<16>(hn::Add(sum, round)), zero), byte); };
+  int x = 0;
+  for (; x + lanes <= width; x += lanes) {
+    const V luma = hn::Mul(hn::Sub(hn::PromoteTo(di, hn::LoadU(d8, y + x)), yOffset), hn::Set(di, m.y));
+    const V u = hn::Sub(hn::PromoteTo(di, hn::LoadU(d8, cb + x)), half);
+    const V v = hn::Sub(hn::PromoteTo(di, hn::LoadU(d8, cr + x)), half);
+    const V b = channel(hn::Add(luma, hn::Mul(u, hn::Set(di, m.cbB))));
+    const V g = channel(hn::Sub(luma, hn::Add(hn::Mul(u, hn::Set(di, m.cbG)), hn::Mul(v, hn::Set(di, m.crG)))));
+    const V r = channel(hn::Add(luma, hn::Mul(v, hn::Set(di, m.crR))));
+    const V pixels = hn::Or(hn::Or(b, hn::ShiftLeft<8>(g)), hn::Or(hn::ShiftLeft<16>(r), alpha));
+    hn::StoreU(pixels, di, reinterpret_cast<std::int32_t*>(bgra + 4 * x));
+  }
+  yuv444ToBgraRowScalar(y, cb, cr, width, m, bgra, x);
+}
+
 }  // namespace media::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace media {
 HWY_EXPORT(BgraToYuv420Rows);
+HWY_EXPORT(Yuv444ToBgraRow);
 
 void bgraToYuv420(const std::uint8_t* bgra, std::size_t rowBytes, int width, int height, const YuvPlanes& out) {
   for (int y = 0; y < height; y += 2) {
@@ -74,6 +99,13 @@ void bgraToYuv420(const std::uint8_t* bgra, std::size_t rowBytes, int width, int
     (bgra + std::size_t(y) * rowBytes, bgra + std::size_t(next) * rowBytes, width, out.y + y * out.yStride,
      out.y + next * out.yStride, out.cb + (y / 2) * out.cbStride, out.cr + (y / 2) * out.crStride);
   }
+}
+
+void yuv444ToBgra(const ConstYuvPlanes& in, int width, int height, const YuvToRgbMatrix& m, std::uint8_t* bgra,
+                  std::size_t rowBytes) {
+  for (int y = 0; y < height; ++y)
+    HWY_DYNAMIC_DISPATCH(Yuv444ToBgraRow)
+    (in.y + y * in.yStride, in.cb + y * in.cbStride, in.cr + y * in.crStride, width, m, bgra + std::size_t(y) * rowBytes);
 }
 
 }  // namespace media

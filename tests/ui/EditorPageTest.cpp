@@ -1,6 +1,6 @@
-// The editor screen on the offscreen platform with real photos and a real movie: what it
-// draws (against orvane-cli's preview render of the same look), compare while renders
-// run, "Use last edits?" once, "Discard edits?" with Cancel, the alert chain of the
+// The editor screen on the offscreen platform with real photos and a real movie: each
+// kind of photo opened upright in its session, what it draws (against orvane-cli's
+// preview render of the same look), compare while renders run, "Use last edits?" once, "Discard edits?" with Cancel, the alert chain of the
 // feedback prompt, the save sequence, the pause rule of videos, a missing file, both
 // layouts, and closing.
 #include <QApplication>
@@ -14,6 +14,7 @@
 
 #include "catalog/CatalogDocuments.h"
 #include "catalog/CatalogLookups.h"
+#include "catalog/PresetManager.h"
 #include "catalog/LookCapture.h"
 #include "catalog/UserDefaultsManager.h"
 #include "handoff/SharedContainer.h"
@@ -21,6 +22,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/photos/Importer.h"
+#include "tests/platform/image/io/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/EditorTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
@@ -161,6 +163,56 @@ class EditorPageTest : public QObject {
     QTRY_COMPARE(state_->viewportSize.width, double(page->renderView()->drawableSize().width()));
     page->didReceiveMemoryWarning();
     QCOMPARE(diag::customValues()["iPad memory warning received"], std::string("Memory warning"));
+  }
+
+  void eachKindOfPhotoOpensUprightInItsSession() {
+    struct Case {
+      const char* name;
+      fs::path file;
+      int width, height;  // upright; 0 when not checked
+      bool raw;
+    };
+    // The test media's HEIC is cut short on purpose: a whole one is made here, as is the
+    // 16-bit PNG.
+    testing_support::TempDir dir;
+    const fs::path deepPng = dir / "deep.png", heic = dir / "made.heic";
+    const io_fixtures::Bytes png = io_fixtures::png(320, 240, 16, 2), heif = io_fixtures::heic(240, 160, 8);
+    QVERIFY2(!heif.empty(), "no HEVC encoder to make the HEIC with");
+    testing_support::writeText(deepPng, std::string(png.begin(), png.end()));
+    testing_support::writeText(heic, std::string(heif.begin(), heif.end()));
+    const Case cases[] = {{"a phone JPEG stored on its side", testMedia("bug725582-testrotate.jpg"), 428, 640, false},
+                          {"a camera RAW", testMedia("IMG_5952.CR2"), 0, 0, true},
+                          {"a 16-bit PNG", deepPng, 320, 240, false},
+                          {"a HEIC", heic, 240, 160, false}};
+    for (const Case& c : cases) {
+      REQUIRE_MEDIA(c.file);
+      init();
+      EditorPage* page = open(importOne(c.file));
+      QVERIFY2(page->opened(), qPrintable(QString(c.name) + ": " + page->failureMessage()));
+      QVERIFY2(waitForFrame(page), c.name);
+      QCOMPARE(page->session().isRawMode(), c.raw);
+      if (c.width) {
+        QCOMPARE(state_->unprocessedImageLarge.width(), c.width);
+        QCOMPARE(state_->unprocessedImageLarge.height(), c.height);
+      }
+      // The viewport is the render view in device pixels, and the working copy fits it.
+      QTRY_COMPARE(state_->viewportSize.width, double(page->renderView()->drawableSize().width()));
+      QCOMPARE(state_->viewportSize.height, double(page->renderView()->drawableSize().height()));
+      page->session().waitForRenders();
+      const int w = state_->unprocessedImage.width(), h = state_->unprocessedImage.height();
+      QVERIFY2(w <= state_->viewportSize.width && h <= state_->viewportSize.height, c.name);
+      QVERIFY2(w >= state_->viewportSize.width - 2 || h >= state_->viewportSize.height - 2, c.name);
+      if (c.raw) {
+        // A float, linear working format and the as-shot white balance as the defaults.
+        QCOMPARE(state_->context->options().workingFormat, img::WorkingFormat::RGBAf);
+        const QELTool* warmth = toolNamed(&page->session().tools(), "PRE-WARMTH");
+        QVERIFY(warmth && state_->originalTemperature > 2000);
+        QCOMPARE(warmth->rawDefaultValue, state_->originalTemperature);
+        QCOMPARE(warmth->rawCurrentValue, state_->originalTemperature);
+        QCOMPARE(presets_->preWarmthRawDefault, state_->originalTemperature);
+      }
+      cleanup();
+    }
   }
 
   void compareHoldsWhileRendersRun() {

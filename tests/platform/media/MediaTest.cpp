@@ -177,27 +177,35 @@ TEST(MediaReader, ClosingWhileFramesAreDecodedAheadStopsTheDecoding) {
 }
 
 TEST(MediaReader, ColourMatricesAndRangesAreConverted) {
-  // A pure red clip stored with the BT.601 matrix in full range and with BT.709 in
-  // limited range: both must come back red.
+  // A pure red clip stored with the BT.601 matrix in full range, and with BT.709 in
+  // limited range in 8 and 10 bits: each must come back red, at its own size and scaled
+  // down for a preview (which converts after scaling).
   TempDir dir;
   struct Case { const char* name; const char* options; };
   const Case cases[] = {
       {"bt709-limited.mp4", "-c:v libx264 -pix_fmt yuv420p -color_range tv -colorspace bt709 -color_primaries bt709 -color_trc bt709 -vf scale=out_color_matrix=bt709:out_range=tv"},
       {"bt601-full.mp4", "-c:v libx264 -pix_fmt yuvj420p -color_range pc -colorspace smpte170m -vf scale=out_color_matrix=bt601:out_range=pc"},
+      {"bt709-10bit.mp4", "-c:v libx264 -pix_fmt yuv420p10le -color_range tv -colorspace bt709 -vf scale=out_color_matrix=bt709:out_range=tv"},
   };
   for (const Case& c : cases) {
     const fs::path clip = makeClip(dir, c.name, "-f lavfi -i color=c=0xCC2020:size=320x240:rate=10:duration=0.3", c.options);
     ASSERT_FALSE(clip.empty()) << c.name;
     const auto asset = media::Asset::open(clip);
-    auto reader = media::AssetReader::create(*asset);
-    ASSERT_TRUE(reader && reader->addVideoOutput() && reader->startReading());
-    const auto frame = reader->copyNextVideoSample();
-    ASSERT_TRUE(frame) << c.name << ": " << reader->error();
-    const std::uint8_t* p = frame->pixelBuffer.row(120) + 160 * 4;  // B, G, R, A
-    EXPECT_NEAR(p[2], 0xCC, 6) << c.name;
-    EXPECT_NEAR(p[1], 0x20, 6) << c.name;
-    EXPECT_NEAR(p[0], 0x20, 6) << c.name;
-    EXPECT_EQ(p[3], 255);
+    for (const int width : {320, 150}) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << width << " wide");
+      auto reader = media::AssetReader::create(*asset);
+      ASSERT_TRUE(reader && reader->addVideoOutput());
+      reader->setVideoOutputSize(width, width * 3 / 4);
+      ASSERT_TRUE(reader->startReading());
+      const auto frame = reader->copyNextVideoSample();
+      ASSERT_TRUE(frame) << reader->error();
+      ASSERT_EQ(frame->pixelBuffer.width(), width);
+      const std::uint8_t* p = frame->pixelBuffer.row(width * 3 / 8) + width / 2 * 4;  // B, G, R, A
+      EXPECT_NEAR(p[2], 0xCC, 6);
+      EXPECT_NEAR(p[1], 0x20, 6);
+      EXPECT_NEAR(p[0], 0x20, 6);
+      EXPECT_EQ(p[3], 255);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
-// The encoder's 4:2:0 conversion: its definition against BT.709's video-range equations,
-// and its vector path against the definition on every SIMD target.
+// The encoder's 4:2:0 conversion and the decoder's 4:4:4 one back to BGRA: their
+// definitions against the matrices' equations, and their vector paths against the
+// definitions on every SIMD target.
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -95,6 +96,71 @@ TEST(YuvConversionTest, VectorPathMatchesTheDefinition) {
       ASSERT_EQ(fast.cb, scalar.cb);
       ASSERT_EQ(fast.cr, scalar.cr);
     }
+  });
+}
+
+struct Yuv444 {
+  int width, height;
+  std::vector<std::uint8_t> y, cb, cr;
+  Yuv444(int w, int h) : width(w), height(h), y(std::size_t(w * h)), cb(y.size()), cr(y.size()) {}
+  media::ConstYuvPlanes planes() const { return {y.data(), cb.data(), cr.data(), width, width, width}; }
+};
+
+TEST(YuvConversionTest, Yuv444ComesBackAsTheMatricesRgbInBothRanges) {
+  struct Case {
+    const char* what;
+    double kr, kb;
+    bool full;
+    int y, cb, cr;
+    std::uint8_t r, g, b;
+  };
+  // BT.709 video range: the primaries of the first test; BT.601 full range as JPEG has
+  // it (R = Y + 1.402 (Cr - 128), ...); values beyond the range clamp.
+  const Case cases[] = {{"709 white", 0.2126, 0.0722, false, 235, 128, 128, 255, 255, 255},
+                        {"709 black", 0.2126, 0.0722, false, 16, 128, 128, 0, 0, 0},
+                        {"709 red", 0.2126, 0.0722, false, 63, 102, 240, 255, 0, 0},
+                        {"709 green", 0.2126, 0.0722, false, 173, 42, 26, 0, 255, 1},
+                        {"709 below black", 0.2126, 0.0722, false, 4, 128, 128, 0, 0, 0},
+                        {"601 full grey", 0.299, 0.114, true, 128, 128, 128, 128, 128, 128},
+                        {"601 full red", 0.299, 0.114, true, 76, 85, 255, 254, 0, 0},
+                        {"601 full blue", 0.299, 0.114, true, 29, 255, 107, 0, 0, 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Yuv444 in(40, 2);
+    std::fill(in.y.begin(), in.y.end(), std::uint8_t(c.y));
+    std::fill(in.cb.begin(), in.cb.end(), std::uint8_t(c.cb));
+    std::fill(in.cr.begin(), in.cr.end(), std::uint8_t(c.cr));
+    std::vector<std::uint8_t> bgra(std::size_t(40 * 2 * 4));
+    media::yuv444ToBgra(in.planes(), 40, 2, media::yuvToRgbMatrix(c.kr, c.kb, c.full), bgra.data(), 40 * 4);
+    for (std::size_t i = 0; i < bgra.size(); i += 4) {
+      ASSERT_NEAR(bgra[i + 2], c.r, 1) << i / 4;
+      ASSERT_NEAR(bgra[i + 1], c.g, 1) << i / 4;
+      ASSERT_NEAR(bgra[i], c.b, 1) << i / 4;
+      ASSERT_EQ(bgra[i + 3], 255);
+    }
+  }
+}
+
+TEST(YuvConversionTest, Yuv444VectorPathMatchesTheDefinition) {
+  image_test::onEveryTarget([] {
+    std::mt19937 random(11);
+    for (const bool full : {false, true})
+      for (const auto& [width, height] : {std::pair{1280, 3}, {37, 2}, {1, 1}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height << (full ? " full" : " video") << " range");
+        Yuv444 in(width, height);
+        for (auto* plane : {&in.y, &in.cb, &in.cr})
+          for (auto& v : *plane) v = std::uint8_t(random());
+        const media::YuvToRgbMatrix m = media::yuvToRgbMatrix(0.2126, 0.0722, full);
+        // Rows padded, to see that the stride is kept.
+        const std::size_t rowBytes = std::size_t(width) * 4 + 12;
+        std::vector<std::uint8_t> fast(rowBytes * std::size_t(height), 7), scalar = fast;
+        media::yuv444ToBgra(in.planes(), width, height, m, fast.data(), rowBytes);
+        for (int y = 0; y < height; ++y) {
+          const std::size_t at = std::size_t(y * width);
+          media::yuv444ToBgraRowScalar(&in.y[at], &in.cb[at], &in.cr[at], width, m, &scalar[std::size_t(y) * rowBytes]);
+        }
+        ASSERT_EQ(fast, scalar);
+      }
   });
 }
 
