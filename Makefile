@@ -41,6 +41,7 @@ install: build
 screenshots: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target orvane-screenshots orvane_resources
+	@sh scripts/fetch-test-media.sh $(TEST_MEDIA) || echo "make screenshots: the real test media could not be fetched; the pictures of photos and videos are skipped"
 	@QT_QPA_PLATFORM=offscreen ORVANE_RESOURCES_DIR=$(CURDIR)/build/release/resources ORVANE_TEST_MEDIA=$(TEST_MEDIA) \
 	  ./build/release/tests/ui/orvane-screenshots docs/screenshots
 
