@@ -24,6 +24,8 @@ bool drawable(const img::Bitmap& picture) {
 
 }  // namespace
 
+QColor RenderView::clearColour() { return kClearColour; }
+
 RenderView::RenderView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
