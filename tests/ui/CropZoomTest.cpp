@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -33,6 +34,7 @@
 #include "ui/editor/ViewportZoomController.h"
 #include "ui/kit/PageStack.h"
 #include "ui/kit/PressableButton.h"
+#include "ui/output/ExportScreen.h"
 #include "ui/shell/QtMainQueue.h"
 
 namespace fs = std::filesystem;
@@ -237,9 +239,16 @@ class CropZoomTest : public QObject {
     page->resize(390, 760);
     QTRY_COMPARE(panel->tool().layout(), CropLayout::Phone);
 
-    // Esc leaves without a crop; Ctrl+Enter uses it.
+    // Esc leaves without a crop, before the window's own Esc (which closes the editor)
+    // hears of it, and Ctrl+E does not export what the panel covers; Ctrl+Enter uses it.
+    QShortcut windowEscape(QKeySequence(Qt::Key_Escape), page);
+    int editorClosings = 0;
+    connect(&windowEscape, &QShortcut::activated, this, [&editorClosings] { ++editorClosings; });
+    QTest::keyClick(panel->wheel(), Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(!page->exportScreen()->exportInProgress());
     QTest::keyClick(panel->wheel(), Qt::Key_Escape);
     QVERIFY(!panel->isVisible());
+    QCOMPARE(editorClosings, 0);
     QVERIFY(!panel->tool().wasImageCroppedOrRotated());
     QTest::mouseClick(page->findChild<QWidget*>("CropRotateButton"), Qt::LeftButton);
     QTest::keyClick(panel->wheel(), Qt::Key_Return, Qt::ControlModifier);

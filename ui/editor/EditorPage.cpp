@@ -1026,7 +1026,8 @@ void EditorPage::buildExportScreen() {
   auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
   exportKey->setContext(Qt::WidgetWithChildrenShortcut);
   connect(exportKey, &QShortcut::activated, this, [this] {
-    if (!opened_ || exportScreen_->exportInProgress()) return;
+    // Nothing is exported from under the crop panel, which covers the editor.
+    if (!opened_ || exportScreen_->exportInProgress() || (cropPanel_ && cropPanel_->isVisible())) return;
     if (currentPanel() != EditorPanel::Share) shareButtonClick();
     // The panel switch may first ask whether to discard a previewed edit.
     if (currentPanel() == EditorPanel::Share) exportScreen_->exportOptionClicked("NEW");
