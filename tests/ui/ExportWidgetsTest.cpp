@@ -230,7 +230,8 @@ class ExportWidgetsTest : public QObject {
     QVERIFY(exports().exportInProgress());
     QVERIFY(page->property("busy").toBool());
     QVERIFY(waitUntilIdle());
-    QVERIFY(!page->property("busy").toBool());
+    // The page hears that the save ended from the main queue, right after the save itself.
+    QTRY_VERIFY(!page->property("busy").toBool());
     const fs::path saved = newestSavedFile(before);
     QVERIFY(!saved.empty());
     QCOMPARE(exif(saved, "FileType"), QString("JPEG"));
