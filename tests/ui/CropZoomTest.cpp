@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -33,6 +34,7 @@
 #include "ui/editor/ViewportZoomController.h"
 #include "ui/kit/PageStack.h"
 #include "ui/kit/PressableButton.h"
+#include "ui/output/ExportScreen.h"
 #include "ui/shell/QtMainQueue.h"
 
 namespace fs = std::filesystem;
@@ -71,36 +73,16 @@ class CropZoomTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir home_;
-  QtMainQueue mainQueue_;
-  std::unique_ptr<prefs::PreferencesStore> store_;
-  std::unique_ptr<PresetManager> presets_;
-  std::unique_ptr<EditManager> edit_;
-  std::unique_ptr<PipelineStateManager> state_;
-  std::unique_ptr<EditorPage> page_;
-  std::shared_ptr<photos::Library> library_;
-  fs::path libraryRoot_;
+  ui_test::EditorFixture f_;
 
-  // The file as a library asset (imported once; a second import finds the first).
-  photos::Asset importOne(const fs::path& file) {
-    if (auto asset = ui_test::importedAsset(*library_, file)) return *asset;
-    [] { QFAIL("the import did not make an asset"); }();
-    return {};
-  }
+  photos::Asset importOne(const fs::path& file) { return f_.importOne(file); }
 
   EditorPage* open(const photos::Asset& asset) {
-    EditorServices services{*store_, *edit_, *state_, *presets_, libraryRoot_, home_.path().toStdString() + "/container",
-                            [](const std::string&) {}, [] { return true; }};
-    page_ = std::make_unique<EditorPage>(std::move(services), asset);
-    page_->resize(390, 760);
-    page_->show();
-    [&] {
-      QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
-      QTRY_VERIFY_WITH_TIMEOUT(!page_->renderView()->picture().empty(), 20000);
-    }();
+    EditorPage* page = f_.open(f_.services([](const std::string&) {}), asset, {390, 760});
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!page->renderView()->picture().empty(), 20000); }();
     QTest::qWait(200);  // the settled layout's re-render
-    page_->session().waitForRenders();
-    return page_.get();
+    page->session().waitForRenders();
+    return page;
   }
 
   // The look of these tests: a film and two tools, nothing random (no grain, no dust).
@@ -113,9 +95,9 @@ class CropZoomTest : public QObject {
   // The full-resolution render of the session, made on its render queue.
   img::Bitmap fullRender() {
     img::Bitmap out;
-    state_->imageProcessingQueue.sync([&] {
-      const img::Image image = HelperManager::processCoreImageFiltersInnerFunction(false, *state_, {}, false);
-      if (const auto bitmap = state_->renderContext().render(image, image.extent(), img::PixelFormat::RGBA8)) out = *bitmap;
+    f_.state->imageProcessingQueue.sync([&] {
+      const img::Image image = HelperManager::processCoreImageFiltersInnerFunction(false, *f_.state, {}, false);
+      if (const auto bitmap = f_.state->renderContext().render(image, image.extent(), img::PixelFormat::RGBA8)) out = *bitmap;
     });
     return out;
   }
@@ -132,31 +114,18 @@ class CropZoomTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(home_.isValid());
-    const std::string root = home_.path().toStdString();
-    ui_test::usePrivateHome(root);
-    dispatch::setMainQueue(&mainQueue_);
-    SaveChoreography::setTimeScale(0);
+    QVERIFY(f_.setUp());
     PageStack::setAnimationsEnabled(false);
-    libraryRoot_ = root + "/Library";
-    library_ = photos::Library::open(libraryRoot_);
-    QVERIFY(library_);
   }
 
-  void cleanupTestCase() { dispatch::setMainQueue(nullptr); }
+  void cleanupTestCase() { f_.tearDown(); }
 
   void init() {
-    store_ = std::make_unique<prefs::PreferencesStore>(home_.path().toStdString() + "/prefs.json");
-    UserDefaultsManager::SaveDateStampState("NO", *store_);  // as the command line renders by default
-    presets_ = std::make_unique<PresetManager>();
-    edit_ = std::make_unique<EditManager>(*presets_, true);
-    state_ = std::make_unique<PipelineStateManager>();
+    f_.renew();
+    UserDefaultsManager::SaveDateStampState("NO", *f_.store);  // as the command line renders by default
   }
 
-  void cleanup() {
-    page_.reset();
-    state_.reset();
-  }
+  void cleanup() { f_.closePage(); }
 
   void eachRatioAndAStraighteningExportAsTheCommandLineRendersThem() {
     const fs::path photo = ui_test::testMedia("bug725582-testrotate.jpg");  // stored on its side
@@ -193,11 +162,11 @@ class CropZoomTest : public QObject {
       QVERIFY2(panel->message().isEmpty(), qPrintable(panel->message()));
       const CropGeometry crop = panel->tool().cropGeometry();
       QVERIFY(crop.wasImageCroppedOrRotated);
-      QCOMPARE(state_->unprocessedImage.width() > 0, true);
+      QCOMPARE(f_.state->unprocessedImage.width() > 0, true);
 
       // Exported as a PNG into the library, as "NEW" saves it.
       page->session().waitForRenders();
-      state_->photoExportOption = "250";
+      f_.state->photoExportOption = "250";
       std::optional<std::string> saved;
       PhotoExportSession session = page->photoExportSession([&saved](bool ok, const std::string& id) {
         saved = ok ? id : std::string();
@@ -205,7 +174,7 @@ class CropZoomTest : public QObject {
       cameraRollButtonLogic(session);
       QTRY_VERIFY_WITH_TIMEOUT(saved.has_value(), 20000);
       QVERIFY2(!saved->empty(), qPrintable(label));
-      const auto file = library_->fileFor(*library_->asset(*saved), photos::Version::Current);
+      const auto file = f_.library->fileFor(*f_.library->asset(*saved), photos::Version::Current);
       QVERIFY(file);
       const auto exported = img::readImage(file->file);
       QVERIFY(exported);
@@ -270,9 +239,16 @@ class CropZoomTest : public QObject {
     page->resize(390, 760);
     QTRY_COMPARE(panel->tool().layout(), CropLayout::Phone);
 
-    // Esc leaves without a crop; Ctrl+Enter uses it.
+    // Esc leaves without a crop, before the window's own Esc (which closes the editor)
+    // hears of it, and Ctrl+E does not export what the panel covers; Ctrl+Enter uses it.
+    QShortcut windowEscape(QKeySequence(Qt::Key_Escape), page);
+    int editorClosings = 0;
+    connect(&windowEscape, &QShortcut::activated, this, [&editorClosings] { ++editorClosings; });
+    QTest::keyClick(panel->wheel(), Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(!page->exportScreen()->exportInProgress());
     QTest::keyClick(panel->wheel(), Qt::Key_Escape);
     QVERIFY(!panel->isVisible());
+    QCOMPARE(editorClosings, 0);
     QVERIFY(!panel->tool().wasImageCroppedOrRotated());
     QTest::mouseClick(page->findChild<QWidget*>("CropRotateButton"), Qt::LeftButton);
     QTest::keyClick(panel->wheel(), Qt::Key_Return, Qt::ControlModifier);
@@ -298,14 +274,14 @@ class CropZoomTest : public QObject {
     // Ctrl+1: one photo pixel on each screen pixel, then dragged to the top left corner.
     page->setFocus();
     QTest::keyClick(page, Qt::Key_1, Qt::ControlModifier);
-    QVERIFY(state_->isPinch2ZoomEnabled);
-    QCOMPARE(state_->mtkViewPinchMem * state_->hiresToViewPortScale, 1.0);
+    QVERIFY(f_.state->isPinch2ZoomEnabled);
+    QCOMPARE(f_.state->mtkViewPinchMem * f_.state->hiresToViewPortScale, 1.0);
     QVERIFY2(!zoom->zoomViewShown(), "nothing is rendered while gestures run");
     QWidget* viewPort = page->findChild<QWidget*>("viewPort");
     drag(viewPort, viewPort->rect().center(), {3, 3}, 400);
     QTRY_VERIFY_WITH_TIMEOUT(shown, 20000);
     QVERIFY(zoom->zoomViewShown());
-    const img::Rect region = state_->pinch2ZoomCropRect;
+    const img::Rect region = f_.state->pinch2ZoomCropRect;
     QVERIFY2(region.x >= 0 && region.x <= 3 && region.y >= 0 && region.y <= 3,
              qPrintable(QString("%1, %2").arg(region.x).arg(region.y)));
 
@@ -331,8 +307,8 @@ class CropZoomTest : public QObject {
 
     // Closing the editor ends the zoom.
     page->navigateToStartScreen(false);
-    QVERIFY(!state_->isPinch2ZoomEnabled);
-    QCOMPARE(state_->mtkViewPinchMem, 1.0);
+    QVERIFY(!f_.state->isPinch2ZoomEnabled);
+    QCOMPARE(f_.state->mtkViewPinchMem, 1.0);
   }
 
   void theZoomLimitsHoldUnderRepeatedGestures() {
@@ -342,16 +318,16 @@ class CropZoomTest : public QObject {
     ViewportZoomController* zoom = page->zoomController();
     const QPointF centre = viewPort->rect().center();
     const auto holds = [&](const char* after) {
-      const double r = state_->hiresToViewPortScale, z = state_->mtkViewPinchMem;
+      const double r = f_.state->hiresToViewPortScale, z = f_.state->mtkViewPinchMem;
       // The limit as the rule measures it (the region fitted into the viewport, whose
       // whole-pixel sides leave it a hair under z x r), and so never more than twice.
       QVERIFY2(!ImageProcessingManager::DoesZoomExceedMaxLimit(zoom->mainView(), {1600, 1200}, r,
-                                                               state_->viewportSize, z).exceeds || z * r <= 2,
+                                                               f_.state->viewportSize, z).exceeds || z * r <= 2,
                after);
       QVERIFY2(z * r <= 2.01, qPrintable(QString("%1: %2 viewport pixels a photo pixel").arg(after).arg(z * r)));
       QVERIFY2(z >= 1, after);
-      if (!state_->isPinch2ZoomEnabled) return;
-      const img::Rect shown = state_->pinch2ZoomCropRect;
+      if (!f_.state->isPinch2ZoomEnabled) return;
+      const img::Rect shown = f_.state->pinch2ZoomCropRect;
       // Inside the photo along each side the zoomed photo fills.
       if (1600 * z * r >= viewPort->width()) QVERIFY2(shown.x >= -1 && shown.maxX() <= 1601, after);
       if (1200 * z * r >= viewPort->height()) QVERIFY2(shown.y >= -1 && shown.maxY() <= 1201, after);
@@ -392,14 +368,14 @@ class CropZoomTest : public QObject {
       holds("a pinch out");
     }
     for (int i = 0; i < 40; ++i) QTest::keyClick(page, Qt::Key_Minus, Qt::ControlModifier);
-    QVERIFY(!state_->isPinch2ZoomEnabled);
-    QCOMPARE(state_->mtkViewPinchMem, 1.0);
+    QVERIFY(!f_.state->isPinch2ZoomEnabled);
+    QCOMPARE(f_.state->mtkViewPinchMem, 1.0);
     QVERIFY(page->renderView()->viewTransform().isIdentity());
     // Ctrl+0 comes back from any zoom at once.
     QTest::keyClick(page, Qt::Key_1, Qt::ControlModifier);
-    QVERIFY(state_->isPinch2ZoomEnabled);
+    QVERIFY(f_.state->isPinch2ZoomEnabled);
     QTest::keyClick(page, Qt::Key_0, Qt::ControlModifier);
-    QVERIFY(!state_->isPinch2ZoomEnabled);
+    QVERIFY(!f_.state->isPinch2ZoomEnabled);
     QVERIFY(page->renderView()->viewTransform().isIdentity());
   }
 };

@@ -43,95 +43,50 @@ class EditorPageTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir home_;
-  QtMainQueue mainQueue_;
-  std::unique_ptr<prefs::PreferencesStore> store_;
-  std::unique_ptr<PresetManager> presets_;
-  std::unique_ptr<EditManager> edit_;
-  std::unique_ptr<PipelineStateManager> state_;
-  std::unique_ptr<EditorPage> page_;
-  std::shared_ptr<photos::Library> library_;
+  ui_test::EditorFixture f_;
   std::vector<std::string> urls_;
-  fs::path libraryRoot_, container_;
 
-  // The file as a library asset (imported once; a second import finds the first).
-  photos::Asset importOne(const fs::path& file) {
-    if (auto asset = ui_test::importedAsset(*library_, file)) return *asset;
-    [] { QFAIL("the import did not make an asset"); }();
-    return {};
-  }
+  photos::Asset importOne(const fs::path& file) { return f_.importOne(file); }
 
   EditorPage* open(std::optional<photos::Asset> asset, QSize size = {390, 760}) {
-    EditorServices services{*store_, *edit_, *state_, *presets_, libraryRoot_, container_,
-                            [this](const std::string& url) { urls_.push_back(url); }, [] { return true; }};
-    page_ = std::make_unique<EditorPage>(std::move(services), std::move(asset));
-    page_->resize(size);
-    page_->show();
-    [&] { QVERIFY(QTest::qWaitForWindowExposed(page_.get())); }();
-    return page_.get();
+    return f_.open(f_.services([this](const std::string& url) { urls_.push_back(url); }), std::move(asset), size);
   }
 
-  // Waits until a render made after this call is drawn.
-  bool waitForFrame(EditorPage* page, int timeoutMs = 20000) {
-    bool drawn = false;
-    auto connection = connect(page, &EditorPage::frameShown, this, [&drawn] { drawn = true; });
-    static_cast<void>(QTest::qWaitFor([&] { return drawn; }, timeoutMs));
-    disconnect(connection);
-    page->session().waitForRenders();
-    QTest::qWait(50);  // the last frame's paint
-    return drawn;
-  }
+  // Every render asked for is drawn.
+  bool waitForFrame() { return f_.settle(); }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(home_.isValid());
-    const std::string root = home_.path().toStdString();
-    ui_test::usePrivateHome(root);
-    dispatch::setMainQueue(&mainQueue_);
-    SaveChoreography::setTimeScale(0);
-    libraryRoot_ = root + "/Library";
-    container_ = root + "/container";
-    fs::create_directories(container_);
-    library_ = photos::Library::open(libraryRoot_);
-    QVERIFY(library_);
-  }
-
-  void cleanupTestCase() { dispatch::setMainQueue(nullptr); }
+  void initTestCase() { QVERIFY(f_.setUp()); }
+  void cleanupTestCase() { f_.tearDown(); }
 
   void init() {
-    store_ = std::make_unique<prefs::PreferencesStore>(home_.path().toStdString() + "/prefs.json");
-    presets_ = std::make_unique<PresetManager>();
-    edit_ = std::make_unique<EditManager>(*presets_, true);
-    state_ = std::make_unique<PipelineStateManager>();
+    f_.renew();
     urls_.clear();
   }
 
-  void cleanup() {
-    page_.reset();
-    state_.reset();
-  }
+  void cleanup() { f_.closePage(); }
 
   void aPhotoIsDrawnAsTheCommandLineRendersIt() {
     const fs::path photo = testMedia("IMG_20191224_234846.jpg");
     REQUIRE_MEDIA(photo);
-    UserDefaultsManager::SaveDateStampState("NO", *store_);  // as the command line renders by default
+    UserDefaultsManager::SaveDateStampState("NO", *f_.store);  // as the command line renders by default
     EditorPage* page = open(importOne(photo));
     QVERIFY2(page->opened(), qPrintable(page->failureMessage()));
     QCOMPARE(page->layoutKind(), LayoutKind::Phone);
-    QVERIFY(waitForFrame(page));
+    QVERIFY(waitForFrame());
 
     // The viewport is the render view in device pixels (once the layout has settled and
     // its debounced re-render has run), and the working copy fits it.
     QTest::qWait(300);
     page->session().waitForRenders();
     const QSize drawable = page->renderView()->drawableSize();
-    QTRY_COMPARE(state_->viewportSize.width, double(drawable.width()));
-    QCOMPARE(state_->viewportSize.height, double(drawable.height()));
+    QTRY_COMPARE(f_.state->viewportSize.width, double(drawable.width()));
+    QCOMPARE(f_.state->viewportSize.height, double(drawable.height()));
 
     QVERIFY(page->session().selectFilmNamed("Kiteday 100"));
     QVERIFY(page->session().setSliderPosition("FADE", 30, false, nullptr));
     page->TriggerImageProcessing();
-    QVERIFY(waitForFrame(page));
+    QVERIFY(waitForFrame());
     QTest::qWait(300);  // a re-render of a settling layout, if any, is drawn too
     page->session().waitForRenders();
     QTest::qWait(50);
@@ -160,7 +115,7 @@ class EditorPageTest : public QObject {
     // The tablet layout follows a wide window, and the viewport follows the area.
     page->resize(1100, 760);
     QTRY_COMPARE(page->layoutKind(), LayoutKind::Tablet);
-    QTRY_COMPARE(state_->viewportSize.width, double(page->renderView()->drawableSize().width()));
+    QTRY_COMPARE(f_.state->viewportSize.width, double(page->renderView()->drawableSize().width()));
     page->didReceiveMemoryWarning();
     QCOMPARE(diag::customValues()["iPad memory warning received"], std::string("Memory warning"));
   }
@@ -189,27 +144,27 @@ class EditorPageTest : public QObject {
       init();
       EditorPage* page = open(importOne(c.file));
       QVERIFY2(page->opened(), qPrintable(QString(c.name) + ": " + page->failureMessage()));
-      QVERIFY2(waitForFrame(page), c.name);
+      QVERIFY2(waitForFrame(), c.name);
       QCOMPARE(page->session().isRawMode(), c.raw);
       if (c.width) {
-        QCOMPARE(state_->unprocessedImageLarge.width(), c.width);
-        QCOMPARE(state_->unprocessedImageLarge.height(), c.height);
+        QCOMPARE(f_.state->unprocessedImageLarge.width(), c.width);
+        QCOMPARE(f_.state->unprocessedImageLarge.height(), c.height);
       }
       // The viewport is the render view in device pixels, and the working copy fits it.
-      QTRY_COMPARE(state_->viewportSize.width, double(page->renderView()->drawableSize().width()));
-      QCOMPARE(state_->viewportSize.height, double(page->renderView()->drawableSize().height()));
+      QTRY_COMPARE(f_.state->viewportSize.width, double(page->renderView()->drawableSize().width()));
+      QCOMPARE(f_.state->viewportSize.height, double(page->renderView()->drawableSize().height()));
       page->session().waitForRenders();
-      const int w = state_->unprocessedImage.width(), h = state_->unprocessedImage.height();
-      QVERIFY2(w <= state_->viewportSize.width && h <= state_->viewportSize.height, c.name);
-      QVERIFY2(w >= state_->viewportSize.width - 2 || h >= state_->viewportSize.height - 2, c.name);
+      const int w = f_.state->unprocessedImage.width(), h = f_.state->unprocessedImage.height();
+      QVERIFY2(w <= f_.state->viewportSize.width && h <= f_.state->viewportSize.height, c.name);
+      QVERIFY2(w >= f_.state->viewportSize.width - 2 || h >= f_.state->viewportSize.height - 2, c.name);
       if (c.raw) {
         // A float, linear working format and the as-shot white balance as the defaults.
-        QCOMPARE(state_->context->options().workingFormat, img::WorkingFormat::RGBAf);
+        QCOMPARE(f_.state->context->options().workingFormat, img::WorkingFormat::RGBAf);
         const QELTool* warmth = toolNamed(&page->session().tools(), "PRE-WARMTH");
-        QVERIFY(warmth && state_->originalTemperature > 2000);
-        QCOMPARE(warmth->rawDefaultValue, state_->originalTemperature);
-        QCOMPARE(warmth->rawCurrentValue, state_->originalTemperature);
-        QCOMPARE(presets_->preWarmthRawDefault, state_->originalTemperature);
+        QVERIFY(warmth && f_.state->originalTemperature > 2000);
+        QCOMPARE(warmth->rawDefaultValue, f_.state->originalTemperature);
+        QCOMPARE(warmth->rawCurrentValue, f_.state->originalTemperature);
+        QCOMPARE(f_.presets->preWarmthRawDefault, f_.state->originalTemperature);
       }
       cleanup();
     }
@@ -219,7 +174,7 @@ class EditorPageTest : public QObject {
     const fs::path photo = testMedia("bug725582-testrotate.jpg");
     REQUIRE_MEDIA(photo);
     EditorPage* page = open(importOne(photo));
-    QVERIFY(waitForFrame(page));
+    QVERIFY(waitForFrame());
     auto* compare = page->findChild<PressableButton*>("toolButton");
     QVERIFY(compare);
     for (int position : {10, 20, 30, 40}) {
@@ -230,11 +185,11 @@ class EditorPageTest : public QObject {
     QVERIFY(page->isComparing());
     QVERIFY(page->stillView()->isVisible());
     QVERIFY(!page->renderView()->isVisible());
-    QVERIFY(waitForFrame(page));  // the renders finish under the held compare
+    QVERIFY(waitForFrame());  // the renders finish under the held compare
     QVERIFY(page->stillView()->isVisible());
     const img::Bitmap still = page->stillView()->picture();
-    QCOMPARE(still.width(), state_->unprocessedImage.width());
-    QCOMPARE(std::memcmp(still.row(5), state_->unprocessedImage.row(5), 4 * still.width()), 0);
+    QCOMPARE(still.width(), f_.state->unprocessedImage.width());
+    QCOMPARE(std::memcmp(still.row(5), f_.state->unprocessedImage.row(5), 4 * still.width()), 0);
     QTest::mouseRelease(compare, Qt::LeftButton);
     QVERIFY(!page->isComparing());
     QVERIFY(page->renderView()->isVisible());
@@ -258,27 +213,27 @@ class EditorPageTest : public QObject {
         deserialiseTools(tools, false, false);
         QELTool* fade = toolNamed(&*tools, "FADE");
         fade->currentValue = fade->defaultValue + 0.2f;
-        presets_->activePreset = ConstructLook(&*tools, false, {kDefaultLookupName, kNoFilmDisplayName}, "");
+        f_.presets->activePreset = ConstructLook(&*tools, false, {kDefaultLookupName, kNoFilmDisplayName}, "");
       }
       EditorPage* page = open(asset);
       QTRY_VERIFY(alertSaying(page, "Use last edits?"));
       QMessageBox* box = alertSaying(page, "Use last edits?");
       QCOMPARE(box->text(), QString());
-      QCOMPARE(state_->feedbackMode, 5);
+      QCOMPARE(f_.state->feedbackMode, 5);
       click(box, answer);
       const QELTool* fade = toolNamed(&page->session().tools(), "FADE");
       if (answer == "Discard") {
         QCOMPARE(fade->currentValue, fade->defaultValue);
-        QCOMPARE(state_->feedbackMode, -1);
+        QCOMPARE(f_.state->feedbackMode, -1);
       } else {
         QCOMPARE(fade->currentValue, fade->defaultValue + 0.2f);
-        QCOMPARE(state_->feedbackMode, 5);
+        QCOMPARE(f_.state->feedbackMode, 5);
       }
       // Later layout passes do not ask again.
       page->resize(400, 780);
       QTest::qWait(200);
       QVERIFY(!alertSaying(page, "Use last edits?"));
-      page_.reset();
+      f_.page.reset();
     }
   }
 
@@ -286,10 +241,10 @@ class EditorPageTest : public QObject {
     const fs::path photo = testMedia("bug725582-testrotate.jpg");
     REQUIRE_MEDIA(photo);
     EditorPage* page = open(importOne(photo));
-    QVERIFY(waitForFrame(page));
-    QELPreset tried = presets_->activePreset;
+    QVERIFY(waitForFrame());
+    QELPreset tried = f_.presets->activePreset;
     tried.lookupDisplayName = "tried";
-    edit_->previewEdit = tried;
+    f_.edit->previewEdit = tried;
     page->setEditConfirmationAlpha(1.0);
     const QELTool before = *toolNamed(&page->session().tools(), "FADE");
 
@@ -299,9 +254,9 @@ class EditorPageTest : public QObject {
     QCOMPARE(box->text(), QString("Your edits will be discarded if you leave this section without applying them"));
     click(box, "Cancel");
     QCOMPARE(page->currentPanel(), EditorPanel::Films);
-    QVERIFY(edit_->previewEdit.has_value());
+    QVERIFY(f_.edit->previewEdit.has_value());
     QCOMPARE(toolNamed(&page->session().tools(), "FADE")->currentValue, before.currentValue);
-    QCOMPARE(state_->feedbackMode, -1);
+    QCOMPARE(f_.state->feedbackMode, -1);
 
     // My edits has no guard; "Discard" ends the try and runs the pending button.
     QTest::mouseClick(page->findChild<QPushButton*>("myEditsButton"), Qt::LeftButton);
@@ -310,7 +265,7 @@ class EditorPageTest : public QObject {
     QTRY_VERIFY(alertSaying(page, "Discard edits?"));
     click(alertSaying(page, "Discard edits?"), "Discard");
     QCOMPARE(page->currentPanel(), EditorPanel::Share);
-    QVERIFY(!edit_->previewEdit.has_value());
+    QVERIFY(!f_.edit->previewEdit.has_value());
   }
 
   void theFeedbackPromptLeadsToTheStorePageAndTheSupportMail() {
@@ -320,8 +275,8 @@ class EditorPageTest : public QObject {
     qputenv("ORVANE_SUPPORT_EMAIL", "help@example.test");
     EditorPage* page = open(importOne(photo));
     for (const QString path : {"rating", "feedback"}) {
-      store_->remove(UserDefaultsManager::kFeedbackThresholdReached);
-      for (int i = 0; i < 10; ++i) UserDefaultsManager::IncrementAppLaunchCounter(*store_);
+      f_.store->remove(UserDefaultsManager::kFeedbackThresholdReached);
+      for (int i = 0; i < 10; ++i) UserDefaultsManager::IncrementAppLaunchCounter(*f_.store);
       // The end of a save: the clock leaves, the tick shows, then the prompt.
       page->playExportStartAnimation({});
       QTRY_VERIFY(!page->findChild<QPushButton*>("shareButton")->isEnabled());
@@ -367,16 +322,16 @@ class EditorPageTest : public QObject {
 
     // Compare on a video lets frames through untouched.
     page->compareBtnDown();
-    QVERIFY(!state_->enableProcessingPipeline);
+    QVERIFY(!f_.state->enableProcessingPipeline);
     page->compareBtnUp();
-    QVERIFY(state_->enableProcessingPipeline);
+    QVERIFY(f_.state->enableProcessingPipeline);
   }
 
   void aMissingHandedOverFileIsNamedAndClosingEndsTheHandOff() {
-    edit_->extensionFilename = "gone";
-    edit_->fileExtension = "jpg";
-    edit_->tempFileName = "0F8E3C2A-1B2C-4D5E-8F90-A1B2C3D4E5F6";
-    edit_->isVideo = "no";
+    f_.edit->extensionFilename = "gone";
+    f_.edit->fileExtension = "jpg";
+    f_.edit->tempFileName = "0F8E3C2A-1B2C-4D5E-8F90-A1B2C3D4E5F6";
+    f_.edit->isVideo = "no";
     EditorPage* page = open(std::nullopt);
     QVERIFY(!page->opened());
     QVERIFY2(page->failureMessage().contains("cannot be found"), qPrintable(page->failureMessage()));
@@ -386,23 +341,23 @@ class EditorPageTest : public QObject {
     connect(page, &EditorPage::closeRequested, this, [&closed] { closed = true; });
     QTest::mouseClick(page->findChild<QPushButton*>("qelCloseButton"), Qt::LeftButton);
     QVERIFY(closed);
-    QVERIFY(!edit_->extensionFilename);
+    QVERIFY(!f_.edit->extensionFilename);
   }
 
   void closingKeepsTheLookForTheNextSession() {
     const fs::path photo = testMedia("bug725582-testrotate.jpg");
     REQUIRE_MEDIA(photo);
     EditorPage* page = open(importOne(photo));
-    QVERIFY(waitForFrame(page));
+    QVERIFY(waitForFrame());
     // After a crop the next drawn frame posts the crop notification, once.
     int cropNotifications = 0;
     auto& center = dispatch::NotificationCenter::defaultCenter();
     const auto token = center.addObserver("CropRotateNotification", [&](const dispatch::Notification&) { ++cropNotifications; });
     page->setCropRedrawPending();
     page->TriggerImageProcessing();
-    QVERIFY(waitForFrame(page));
+    QVERIFY(waitForFrame());
     page->TriggerImageProcessing();
-    QVERIFY(waitForFrame(page));
+    QVERIFY(waitForFrame());
     center.removeObserver(token);
     QCOMPARE(cropNotifications, 1);
     // A slider dragged faster than frames are drawn: its last value is the one kept.
@@ -411,8 +366,8 @@ class EditorPageTest : public QObject {
     QTRY_VERIFY(page->session().rendersWaiting() == 0);
     QVERIFY(page->session().mostRendersWaiting() <= 2);
     page->closeButtonClick();
-    QVERIFY(PresetContainsNonDefaultValues(presets_->activePreset));
-    QVERIFY(presets_->activePreset.isFadeNonDefault);
+    QVERIFY(PresetContainsNonDefaultValues(f_.presets->activePreset));
+    QVERIFY(f_.presets->activePreset.isFadeNonDefault);
   }
 };
 

@@ -23,6 +23,7 @@
 #include "platform/photos/Importer.h"
 #include "tests/server/SyncServerProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/EditorTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/editor/EditMenu.h"
 #include "ui/editor/EditNameDialog.h"
@@ -103,9 +104,7 @@ class EditsPanelTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir home_;
-  QtMainQueue mainQueue_;
-  fs::path libraryRoot_;
+  ui_test::EditorTestHome env_;
   std::optional<photos::Asset> photo_;
   std::unique_ptr<sync_test::SyncServerProcess> server_;
   std::string email_;
@@ -120,7 +119,7 @@ class EditsPanelTest : public QObject {
 
   // What the server holds for the user, as a fresh download sees it.
   QStringList serverNames() {
-    Installation reader((home_.path() + "/reader-" + QString::number(std::rand()) + ".json").toStdString());
+    Installation reader((env_.home.path() + "/reader-" + QString::number(std::rand()) + ".json").toStdString());
     signIn(reader, false);
     reader.client->GetEditFeedFromCloudAndSaveToUserDefaults();
     reader.client->waitUntilIdle();
@@ -187,30 +186,20 @@ class EditsPanelTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(home_.isValid());
-    const std::string root = home_.path().toStdString();
-    ui_test::usePrivateHome(root);
+    QVERIFY(env_.setUp());
     qputenv("ORVANE_CREDENTIALS_BACKEND", "file");
-    dispatch::setMainQueue(&mainQueue_);
     setKitAnimationTimeScale(0);
-    libraryRoot_ = root + "/Library";
-    fs::create_directories(libraryRoot_ / "container");
+    fs::create_directories(env_.libraryRoot / "container");
   }
 
-  void cleanupTestCase() { dispatch::setMainQueue(nullptr); }
+  void cleanupTestCase() { env_.tearDown(); }
 
   void init() {
     const fs::path file = ui_test::testMedia("bug725582-testrotate.jpg");
     REQUIRE_MEDIA(file);
-    if (!photo_) {
-      auto library = photos::Library::open(libraryRoot_);
-      QVERIFY(library);
-      photos::importFiles(*library, {file});
-      for (const photos::Asset& a : library->fetchAssets()) photo_ = a;
-      QVERIFY(photo_);
-    }
+    if (!photo_) photo_ = env_.importOne(file);
     server_ = std::make_unique<sync_test::SyncServerProcess>(
-        "sqlite:" + home_.path().toStdString() + "/sync-" + std::to_string(std::rand()) + ".sqlite",
+        "sqlite:" + env_.home.path().toStdString() + "/sync-" + std::to_string(std::rand()) + ".sqlite",
         std::map<std::string, std::string>{{"edit-sync-key", "sync-key"}});
     email_ = sync_test::uniqueEmail();
     informed_.clear();
@@ -219,9 +208,9 @@ class EditsPanelTest : public QObject {
   void cleanup() { server_.reset(); }
 
   void everyEditActionThroughTheScreenReachesTheStoreAndTheServer() {
-    Installation first((home_.path() + "/first.json").toStdString());
+    Installation first((env_.home.path() + "/first.json").toStdString());
     signIn(first, true);
-    EditorPage* page = first.open(libraryRoot_, *photo_, {1100, 780});
+    EditorPage* page = first.open(env_.libraryRoot, *photo_, {1100, 780});
     EditsPanel* panel = panelOf(page);
     QVERIFY(panel);
     ButtonStrip* strip = panel->strip();
@@ -346,7 +335,7 @@ class EditsPanelTest : public QObject {
     QCOMPARE(serverNames(), (QStringList{"Faded", "Warm fade", "Muted"}));
 
     // Export two of them from the organiser to a file.
-    const QString file = home_.path() + "/looks.json";
+    const QString file = env_.home.path() + "/looks.json";
     panel->setFileHooks([&](const QString&) { return file; }, [&] { return file; },
                         [&](const QString&, const QString& text) { informed_.push_back(text); });
     rightClick(page, 1);
@@ -387,8 +376,8 @@ class EditsPanelTest : public QObject {
     QVERIFY(first.allSent());
     QCOMPARE(serverNames(), (QStringList{"Muted", "Faded"}));
     // A file that is not an edit file: said so, and nothing changes.
-    testing_support::writeText((home_.path() + "/notes.json").toStdString(), R"({"shopping": ["bread"]})");
-    panel->setFileHooks({}, [&] { return home_.path() + "/notes.json"; },
+    testing_support::writeText((env_.home.path() + "/notes.json").toStdString(), R"({"shopping": ["bread"]})");
+    panel->setFileHooks({}, [&] { return env_.home.path() + "/notes.json"; },
                         [&](const QString&, const QString& text) { informed_.push_back(text); });
     QTest::mouseClick(panel->importButton(), Qt::LeftButton);
     QVERIFY2(informed_.back().startsWith("notes.json is not an Orvane edit file"), qPrintable(informed_.back()));
@@ -396,19 +385,19 @@ class EditsPanelTest : public QObject {
 
     // A second installation of the same user, with settings of its own, shows the same
     // list once it has synchronised.
-    Installation second((home_.path() + "/second.json").toStdString());
+    Installation second((env_.home.path() + "/second.json").toStdString());
     signIn(second, false);
     second.client->SyncOfflineQueueAndUpdateEditFeedBasedOnCloud();
     second.client->waitUntilIdle();
-    EditorPage* other = second.open(libraryRoot_, *photo_, {390, 780});
+    EditorPage* other = second.open(env_.libraryRoot, *photo_, {390, 780});
     QCOMPARE(panelOf(other)->strip()->count(), 3);
     QCOMPARE(panelOf(other)->strip()->button(1)->text(), QString("Muted"));
     QCOMPARE(panelOf(other)->strip()->button(2)->text(), QString("Faded"));
   }
 
   void theStripsSmallerRules() {
-    Installation local((home_.path() + "/local.json").toStdString());
-    EditorPage* page = local.open(libraryRoot_, *photo_, {390, 780});
+    Installation local((env_.home.path() + "/local.json").toStdString());
+    EditorPage* page = local.open(env_.libraryRoot, *photo_, {390, 780});
     EditsPanel* panel = panelOf(page);
     ButtonStrip* strip = panel->strip();
 

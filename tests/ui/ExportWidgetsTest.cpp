@@ -28,6 +28,7 @@
 #include "platform/photos/Importer.h"
 #include "tests/output/ExportTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/EditorTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/editor/EditorPage.h"
 #include "ui/editor/SaveChoreography.h"
@@ -91,15 +92,8 @@ class ExportWidgetsTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir home_;
-  QtMainQueue mainQueue_;
-  std::unique_ptr<prefs::PreferencesStore> store_;
-  std::unique_ptr<PresetManager> presets_;
-  std::unique_ptr<EditManager> edit_;
-  std::unique_ptr<PipelineStateManager> state_;
-  std::unique_ptr<EditorPage> page_;
-  std::shared_ptr<photos::Library> library_;
-  fs::path root_, libraryRoot_, container_, apps_;
+  ui_test::EditorFixture f_;
+  fs::path apps_;
 
   // What the editor asked of the desktop.
   bool network_ = true;
@@ -128,39 +122,30 @@ class ExportWidgetsTest : public QObject {
     calls.taskbarProgress = [this](double p, bool visible) { taskbar_.push_back({p, visible}); };
     calls.folders = [this] {
       desktop::XdgFolders f;
-      f.configHome = (root_ / "config").string();
+      f.configHome = (f_.root / "config").string();
       f.dataHome = apps_.string();
       return f;
     };
     return calls;
   }
 
-  photos::Asset importOne(const fs::path& file) {
-    photos::importFiles(*library_, {file});
-    for (const photos::Asset& a : library_->fetchAssets())
-      for (const photos::AssetResource& r : library_->resources(a))
-        if (r.originalFilename == file.filename().string()) return a;
-    [] { QFAIL("the import did not make an asset"); }();
-    return {};
-  }
+  photos::Asset importOne(const fs::path& file) { return f_.importOne(file); }
 
+  // A new page on fresh pipeline state, in the share panel.
   EditorPage* open(std::optional<photos::Asset> asset, QSize size = {390, 844}) {
-    page_.reset();
-    state_ = std::make_unique<PipelineStateManager>();
-    EditorServices services{*store_, *edit_, *state_, *presets_, libraryRoot_, container_, {}, [this] { return network_; }};
+    f_.page.reset();
+    f_.state = std::make_unique<PipelineStateManager>();
+    EditorServices services = f_.services({}, [this] { return network_; });
     services.desktop = recordingDesktop();
-    page_ = std::make_unique<EditorPage>(std::move(services), std::move(asset));
-    page_->resize(size);
-    page_->show();
-    [&] { QVERIFY(QTest::qWaitForWindowExposed(page_.get())); }();
-    page_->shareButtonClick();
-    return page_.get();
+    EditorPage* page = f_.open(std::move(services), std::move(asset), size);
+    page->shareButtonClick();
+    return page;
   }
 
-  ExportScreen& exports() { return *page_->exportScreen(); }
+  ExportScreen& exports() { return *f_.page->exportScreen(); }
 
   void press(const QString& option) {
-    auto* button = page_->findChild<StripButton*>("exportButton:" + option);
+    auto* button = f_.page->findChild<StripButton*>("exportButton:" + option);
     QVERIFY2(button, qPrintable("no strip button " + option));
     // After a save the strip comes back once the saved tick has gone.
     QTRY_VERIFY(button->isVisible());
@@ -173,9 +158,9 @@ class ExportWidgetsTest : public QObject {
 
   std::vector<photos::Asset> inAlbum() {
     std::vector<photos::Asset> out;
-    for (const auto& album : library_->fetchAssetCollections(photos::CollectionType::Album, photos::CollectionSubtypeAny))
+    for (const auto& album : f_.library->fetchAssetCollections(photos::CollectionType::Album, photos::CollectionSubtypeAny))
       if (album.localizedTitle == "Orvane")
-        for (const auto& a : library_->fetchAssetsInCollection(album)) out.push_back(a);
+        for (const auto& a : f_.library->fetchAssetsInCollection(album)) out.push_back(a);
     return out;
   }
 
@@ -183,7 +168,7 @@ class ExportWidgetsTest : public QObject {
   fs::path newestSavedFile(std::size_t albumCountBefore) {
     const auto album = inAlbum();
     if (album.size() != albumCountBefore + 1) return {};
-    const auto file = library_->fileFor(album.back(), photos::Version::Current);
+    const auto file = f_.library->fileFor(album.back(), photos::Version::Current);
     return file ? file->file : fs::path();
   }
 
@@ -196,20 +181,11 @@ class ExportWidgetsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(home_.isValid());
-    root_ = home_.path().toStdString();
-    ui_test::usePrivateHome(root_.string());
-    dispatch::setMainQueue(&mainQueue_);
-    SaveChoreography::setTimeScale(0);
+    QVERIFY(f_.setUp());
     PageStack::setAnimationsEnabled(false);
     setKitAnimationTimeScale(0);
-    libraryRoot_ = root_ / "Library";
-    container_ = root_ / "container";
-    fs::create_directories(container_);
-    library_ = photos::Library::open(libraryRoot_);
-    QVERIFY(library_);
     // The one application of this desktop that opens photos and movies.
-    apps_ = root_ / "desktop-data";
+    apps_ = f_.root / "desktop-data";
     fs::create_directories(apps_ / "applications");
     std::ofstream(apps_ / "applications/org.example.TestViewer.desktop")
         << "[Desktop Entry]\nType=Application\nName=Test Viewer\nExec=test-viewer --open %f\n"
@@ -218,24 +194,19 @@ class ExportWidgetsTest : public QObject {
         << "[MIME Cache]\nimage/jpeg=org.example.TestViewer.desktop;\nvideo/quicktime=org.example.TestViewer.desktop;\n";
   }
 
-  void cleanupTestCase() {
-    page_.reset();
-    dispatch::setMainQueue(nullptr);
-  }
+  void cleanupTestCase() { f_.tearDown(); }
 
   void init() {
     // Each test starts from the default choices (a JPEG photo, an H.264 movie).
-    fs::remove(root_ / "prefs.json");
-    store_ = std::make_unique<prefs::PreferencesStore>(root_ / "prefs.json");
-    UserDefaultsManager::SaveDateStampState("NO", *store_);  // as the command line renders by default
-    presets_ = std::make_unique<PresetManager>();
-    edit_ = std::make_unique<EditManager>(*presets_, true);
+    fs::remove(f_.root / "prefs.json");
+    f_.renew();
+    UserDefaultsManager::SaveDateStampState("NO", *f_.store);  // as the command line renders by default
     network_ = fileManagerAnswers_ = true;
     openable_ = {instagramUploadPage(), facebookUploadPage(), xUploadPage()};
     resetRecordings();
   }
 
-  void cleanup() { page_.reset(); }
+  void cleanup() { f_.page.reset(); }
 
   void aPhotoIsSavedAsNewInTheChosenFormatThenAsTheOriginal() {
     const fs::path source = ui_test::testMedia("IMG_0001.JPG");
@@ -259,7 +230,8 @@ class ExportWidgetsTest : public QObject {
     QVERIFY(exports().exportInProgress());
     QVERIFY(page->property("busy").toBool());
     QVERIFY(waitUntilIdle());
-    QVERIFY(!page->property("busy").toBool());
+    // The page hears that the save ended from the main queue, right after the save itself.
+    QTRY_VERIFY(!page->property("busy").toBool());
     const fs::path saved = newestSavedFile(before);
     QVERIFY(!saved.empty());
     QCOMPARE(exif(saved, "FileType"), QString("JPEG"));
@@ -267,7 +239,7 @@ class ExportWidgetsTest : public QObject {
     QCOMPARE(exif(saved, "Caption-Abstract"), QString("Created with Orvane app. Profile 'Kiteday 100'"));
     QCOMPARE(exif(saved, "OriginatingProgram"), QString("Orvane for iOS"));
     QCOMPARE(exif(saved, "Orientation"), QString("Horizontal (normal)"));
-    QVERIFY(startsWith(library_->resources(inAlbum().back()).front().originalFilename, "Orvane-IMG-"));
+    QVERIFY(startsWith(f_.library->resources(inAlbum().back()).front().originalFilename, "Orvane-IMG-"));
     // The temporary directory holds this export's file alone.
     const auto files = output_test::temporaryFileNames();
     QCOMPARE(int(files.size()), 1);
@@ -291,8 +263,8 @@ class ExportWidgetsTest : public QObject {
     QTest::mouseClick(panel->optionButton("200"), Qt::LeftButton);
     QVERIFY(panel->optionButton("200")->isChecked());
     QVERIFY(!panel->optionButton("95")->isChecked());
-    QCOMPARE(state_->photoExportOption, std::string("200"));
-    QCOMPARE(UserDefaultsManager::GetPhotoExportOption(*store_), std::string("200"));
+    QCOMPARE(f_.state->photoExportOption, std::string("200"));
+    QCOMPARE(UserDefaultsManager::GetPhotoExportOption(*f_.store), std::string("200"));
     QTest::keyClick(panel->optionButton("200"), Qt::Key_Escape);
     QTRY_VERIFY(!exports().exportOptionsView());
     const std::size_t beforeTiff = inAlbum().size();
@@ -304,21 +276,21 @@ class ExportWidgetsTest : public QObject {
     QVERIFY(!tiff.empty());
     QCOMPARE(exif(tiff, "FileType"), QString("TIFF"));
     QCOMPARE(exif(tiff, "ImageSize"), QString("2448x2448"));
-    QVERIFY(fs::path(library_->resources(inAlbum().back()).front().originalFilename).extension() == ".tiff");
+    QVERIFY(fs::path(f_.library->resources(inAlbum().back()).front().originalFilename).extension() == ".tiff");
 
     // UPDATE ORIGINAL: the opened asset gets new content, always a JPEG, and the edit.
-    const std::size_t assets = library_->fetchAssets().count();
+    const std::size_t assets = f_.library->fetchAssets().count();
     press("UPDATE ORIGINAL");
     QVERIFY(waitUntilIdle());
-    QCOMPARE(library_->fetchAssets().count(), assets);
-    const auto updated = library_->asset(original.localIdentifier);
+    QCOMPARE(f_.library->fetchAssets().count(), assets);
+    const auto updated = f_.library->asset(original.localIdentifier);
     QVERIFY(updated && updated->hasAdjustments);
-    QCOMPARE(library_->adjustmentData(*updated)->formatIdentifier, std::string("Orvane"));
-    const fs::path content = library_->fileFor(*updated, photos::Version::Current)->file;
+    QCOMPARE(f_.library->adjustmentData(*updated)->formatIdentifier, std::string("Orvane"));
+    const fs::path content = f_.library->fileFor(*updated, photos::Version::Current)->file;
     QCOMPARE(exif(content, "FileType"), QString("JPEG"));
     const double updatedDifference = meanDifference(content, reference);
     QVERIFY2(updatedDifference >= 0 && updatedDifference < 1.5, qPrintable(QString::number(updatedDifference)));
-    QVERIFY(state_->replaceExistingAsset);
+    QVERIFY(f_.state->replaceExistingAsset);
     QCOMPARE(int(inAlbum().size()), int(beforeTiff + 2));  // the original joined the album
   }
 
@@ -390,12 +362,12 @@ class ExportWidgetsTest : public QObject {
 
     // Offline, Facebook saves nothing and says so; the buttons come back.
     network_ = false;
-    before = library_->fetchAssets().count();
+    before = f_.library->fetchAssets().count();
     press("FACEBOOK");
     QTRY_VERIFY(alertSaying(page, QString::fromUtf8(ShareTexts::kNoInternet)));
     QVERIFY(waitUntilIdle());
-    QCOMPARE(library_->fetchAssets().count(), before);
-    QCOMPARE(state_->feedbackMode, -1);
+    QCOMPARE(f_.library->fetchAssets().count(), before);
+    QCOMPARE(f_.state->feedbackMode, -1);
     QTRY_VERIFY(page->findChild<QPushButton*>("shareButton")->isEnabled());
     QVERIFY(!page->saveChoreography()->clockRunning());
     closeAlerts(page);
@@ -405,20 +377,20 @@ class ExportWidgetsTest : public QObject {
     const fs::path source = ui_test::testMedia("bug725582-testrotate.jpg");
     REQUIRE_MEDIA(source);
     // A handed-over copy whose asset the library does not hold.
-    fs::copy_file(source, container_ / "0F8E3C2A-1B2C-4D5E-8F90-A1B2C3D4E5F6.jpg", fs::copy_options::overwrite_existing);
-    edit_->extensionFilename = "somewhere-else.jpg";
-    edit_->fileExtension = "jpg";
-    edit_->tempFileName = "0F8E3C2A-1B2C-4D5E-8F90-A1B2C3D4E5F6";
-    edit_->isVideo = "no";
+    fs::copy_file(source, f_.container / "0F8E3C2A-1B2C-4D5E-8F90-A1B2C3D4E5F6.jpg", fs::copy_options::overwrite_existing);
+    f_.edit->extensionFilename = "somewhere-else.jpg";
+    f_.edit->fileExtension = "jpg";
+    f_.edit->tempFileName = "0F8E3C2A-1B2C-4D5E-8F90-A1B2C3D4E5F6";
+    f_.edit->isVideo = "no";
     EditorPage* page = open(std::nullopt);
     QVERIFY2(page->opened(), qPrintable(page->failureMessage()));
-    const std::size_t before = library_->fetchAssets().count();
+    const std::size_t before = f_.library->fetchAssets().count();
     press("UPDATE ORIGINAL");
     QTRY_VERIFY(alertSaying(page, QString::fromUtf8(kOriginalNotFoundMessage)));
     QVERIFY(!exports().exportInProgress());
-    QCOMPARE(library_->fetchAssets().count(), before);
+    QCOMPARE(f_.library->fetchAssets().count(), before);
     closeAlerts(page);
-    edit_->clearHandOffFields();
+    f_.edit->clearHandOffFields();
   }
 
   void theOptionsPanelByKeyboardAndItsSwitches() {
@@ -436,17 +408,17 @@ class ExportWidgetsTest : public QObject {
       QVERIFY(!panel->dateStampSwitch()->isChecked());
       QTest::mouseClick(panel->dateStampSwitch(), Qt::LeftButton);
       QCOMPARE(toolNamed(&page->session().tools(), "DATE STAMP")->currentValue, 1.0f);
-      QVERIFY(state_->timestampSwitchState);
-      QVERIFY(UserDefaultsManager::GetDateStampState(*store_));
+      QVERIFY(f_.state->timestampSwitchState);
+      QVERIFY(UserDefaultsManager::GetDateStampState(*f_.store));
       // The video tab by keyboard: its codes, and the cinematic switch kept.
       QTest::mouseClick(panel->videoTab(), Qt::LeftButton);
       QVERIFY(panel->videoGroup()->isVisible() && !panel->photoGroup()->isVisible());
       panel->optionButton("400")->setFocus();
       QTest::keyClick(panel->optionButton("400"), Qt::Key_Space);
-      QCOMPARE(state_->videoExportOption, std::string("400"));
+      QCOMPARE(f_.state->videoExportOption, std::string("400"));
       QTest::keyClick(panel->cinematicSwitch(), Qt::Key_Space);
-      QVERIFY(panel->cinematicSwitch()->isChecked() == state_->useCinematicFps);
-      QCOMPARE(UserDefaultsManager::GetCinematicFpsState(*store_), state_->useCinematicFps);
+      QVERIFY(panel->cinematicSwitch()->isChecked() == f_.state->useCinematicFps);
+      QCOMPARE(UserDefaultsManager::GetCinematicFpsState(*f_.store), f_.state->useCinematicFps);
       // Tab stays on the card.
       for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -463,7 +435,7 @@ class ExportWidgetsTest : public QObject {
       QTest::mouseMove(content, to);
       QTest::mouseRelease(content, Qt::LeftButton, {}, to);
       QTRY_VERIFY(!exports().exportOptionsView());
-      UserDefaultsManager::SaveDateStampState("NO", *store_);
+      UserDefaultsManager::SaveDateStampState("NO", *f_.store);
     }
   }
 
@@ -476,7 +448,7 @@ class ExportWidgetsTest : public QObject {
                              .c_str()),
              0);
     const photos::Asset movie = importOne(clip);
-    UserDefaultsManager::SaveVideoExportOption("400", *store_);
+    UserDefaultsManager::SaveVideoExportOption("400", *f_.store);
     EditorPage* page = open(movie);
     QVERIFY2(page->opened(), qPrintable(page->failureMessage()));
     QTRY_VERIFY_WITH_TIMEOUT(page->playerView()->rate() > 0, 20000);
@@ -529,13 +501,13 @@ class ExportWidgetsTest : public QObject {
     QVERIFY2(difference >= 0 && difference < 2.5, qPrintable(QString::number(difference)));
 
     // Cancel while it renders: the overlay goes, nothing is saved, no file is left.
-    const std::size_t assets = library_->fetchAssets().count();
+    const std::size_t assets = f_.library->fetchAssets().count();
     press("NEW");
     QTRY_VERIFY_WITH_TIMEOUT(exports().progressView() && exports().progressView()->percentageText() != "0%", 20000);
     QTest::mouseClick(exports().progressView()->cancelButton(), Qt::LeftButton);
     QVERIFY(waitUntilIdle());
     QVERIFY(!exports().progressView());
-    QCOMPARE(library_->fetchAssets().count(), assets);
+    QCOMPARE(f_.library->fetchAssets().count(), assets);
     QVERIFY(output_test::temporaryFileNames().empty());
     QVERIFY(!alertSaying(page, "Video exported successfully") && !alertSaying(page, "Export failed"));
 
@@ -557,7 +529,7 @@ class ExportWidgetsTest : public QObject {
                           "-pix_fmt yuv420p '" + clip.string() + "'").c_str()),
              0);
     const photos::Asset movie = importOne(clip);
-    AppServices services{*store_, *edit_, *state_, libraryRoot_, container_, {}, {}, nullptr, {}, {}, {}};
+    AppServices services{*f_.store, *f_.edit, *f_.state, f_.libraryRoot, f_.container, {}, {}, nullptr, {}, {}, {}};
     MainWindow window(services);
     window.resize(390, 844);
     window.show();
@@ -565,7 +537,7 @@ class ExportWidgetsTest : public QObject {
     QTRY_VERIFY(qobject_cast<EditorPage*>(window.pages()->top()));
     auto* editor = qobject_cast<EditorPage*>(window.pages()->top());
     QTRY_VERIFY_WITH_TIMEOUT(editor->playerView() && editor->playerView()->rate() > 0, 20000);
-    const std::size_t assets = library_->fetchAssets().count();
+    const std::size_t assets = f_.library->fetchAssets().count();
     editor->exportScreen()->exportOptionClicked("NEW");
     QVERIFY(editor->exportScreen()->exportInProgress());
     // Esc does not close the exporting editor; closing the window asks.
@@ -577,7 +549,7 @@ class ExportWidgetsTest : public QObject {
     for (QAbstractButton* b : question->buttons())
       if (b->text() == "Quit") QTest::mouseClick(b, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 30000);
-    QCOMPARE(library_->fetchAssets().count(), assets);
+    QCOMPARE(f_.library->fetchAssets().count(), assets);
     QVERIFY(output_test::temporaryFileNames().empty());
   }
 };

@@ -1,6 +1,6 @@
 // Writes the screenshots of the screens that the README shows: the home screen in both
-// layouts with the gate closed and open, the sign-in dialog, settings, about and the
-// what's-new banner, the picker's album grid and an album's grid, and the editor with a
+// layouts with the gate closed and open, the sign-in dialog, the shortcut list, settings,
+// about and the what's-new banner, the picker's album grid and an album's grid, and the editor with a
 // photo, a RAW photo and a video, each in both layouts, and its "MY EDITS" panel (the
 // strip, an edit being tried, the menu, the organiser, the name dialog). Runs on the
 // offscreen platform in a private home, so the user's settings never show.
@@ -20,6 +20,7 @@
 #include "ui/shell/HomeScreenPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QtMainQueue.h"
+#include "ui/shell/ShortcutsDialog.h"
 #include "ui/shell/SignInDialog.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsWiring.h"
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   save(dialog, "sign-in-dialog.png");
   dialog.close();
+  window.showShortcuts();
+  QApplication::processEvents();
+  if (auto* list = window.findChild<ShortcutsDialog*>("shortcutsDialog")) {
+    save(*list, "shortcuts-dialog.png");
+    list->close();
+  }
 
   // Settings and about, and the what's-new banner with one feature and with several.
   UserDefaultsManager::SaveAppleId(std::string("someone@example.org"), store);

@@ -27,6 +27,7 @@
 #include "ui/editor/EditorPage.h"
 #include "ui/shell/HomeScreenPage.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/ShortcutsDialog.h"
 #include "ui/shell/ShellApplication.h"
 #include "ui/shell/SignInDialog.h"
 #include "tests/ui/UiTestSupport.h"
@@ -403,6 +404,22 @@ class ShellWidgetsTest : public QObject {
     QTRY_VERIFY(again.isFullScreen());
     QTest::keyClick(&again, Qt::Key_F11);
     QTRY_VERIFY(!again.isFullScreen());
+  }
+
+  void f1AndTheQuestionMarkListTheKeysAndEscClosesTheList() {
+    for (const Qt::Key key : {Qt::Key_F1, Qt::Key_Question}) {
+      window().activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&window()));
+      QTest::keyClick(&window(), key);
+      auto* list = window().findChild<ShortcutsDialog*>("shortcutsDialog");
+      QVERIFY(list && list->isVisible());
+      // The editor's keys are there, each with what it does.
+      for (const char* keys : {"Ctrl+E", "Ctrl+0", "Ctrl+1", "Alt+Up, Alt+Down", "F2", "Ctrl+Enter", "Menu key",
+                               "Shift+Up, Shift+Down", "Delete or Backspace", "Ctrl+wheel"})
+        QVERIFY2(list->listText().contains(QString("<b>%1</b>").arg(QString(keys).toHtmlEscaped())), keys);
+      QTest::keyClick(list, Qt::Key_Escape);
+      QTRY_VERIFY(!window().findChild<ShortcutsDialog*>("shortcutsDialog"));
+    }
   }
 
   void pagesAnimateForTheirDurationAndEndTheSame() {

@@ -45,43 +45,24 @@ class StripsWidgetTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir home_;
-  QtMainQueue mainQueue_;
-  std::unique_ptr<prefs::PreferencesStore> store_;
-  std::unique_ptr<PresetManager> presets_;
-  std::unique_ptr<EditManager> edit_;
-  std::unique_ptr<PipelineStateManager> state_;
-  std::unique_ptr<EditorPage> page_;
-  std::shared_ptr<photos::Library> library_;
+  ui_test::EditorFixture f_;
   fs::path photo_;
 
   EditorPage& open(const fs::path& file, QSize size = {390, 760}) {
-    const fs::path root = home_.path().toStdString();
-    EditorServices services{*store_, *edit_, *state_, *presets_, root / "Library", root / "container", {}, [] { return true; }};
-    page_ = std::make_unique<EditorPage>(std::move(services), ui_test::importedAsset(*library_, file));
-    page_->resize(size);
-    page_->show();
-    page_->activateWindow();
-    [&] { QVERIFY(QTest::qWaitForWindowActive(page_.get())); }();
+    EditorPage* page = f_.open(f_.services(), f_.importOne(file), size);
+    page->activateWindow();
+    [&] { QVERIFY(QTest::qWaitForWindowActive(page)); }();
     settle();
-    return *page_;
+    return *page;
   }
 
-  EditorStrips& strips() { return *page_->strips(); }
+  EditorStrips& strips() { return *f_.page->strips(); }
   AdjustmentsPanel& adjustments() { return *strips().adjustments(); }
   ToolSlider* slider(bool second = false) { return adjustments().slider(second); }
-  QELTool& tool(const char* name) { return *toolNamed(&page_->session().tools(), name); }
+  QELTool& tool(const char* name) { return *toolNamed(&f_.page->session().tools(), name); }
 
   // Every render asked for is drawn and nothing more is waiting.
-  void settle() {
-    quint64 drawn = 0;
-    auto connection = connect(page_.get(), &EditorPage::frameShown, this, [&drawn](quint64 r) { drawn = r; });
-    // A render of our own answers last: the frames before it are drawn by then.
-    const quint64 last = page_->session().TriggerImageProcessing();
-    static_cast<void>(QTest::qWaitFor([&] { return drawn >= last && page_->session().rendersWaiting() == 0; }, 20000));
-    disconnect(connection);
-    QTest::qWait(30);  // its paint
-  }
+  void settle() { static_cast<void>(f_.settle()); }
 
   void tapFilm(int index) {
     ButtonStrip* strip = strips().filmStrip()->strip();
@@ -105,18 +86,18 @@ class StripsWidgetTest : public QObject {
   // The frame on screen against orvane-cli's preview of the page's look.
   void drawnFrameMatchesTheCommandLine() {
     settle();
-    EditorSession& session = page_->session();
-    const img::Bitmap shown = page_->renderView()->picture();
+    EditorSession& session = f_.page->session();
+    const img::Bitmap shown = f_.page->renderView()->picture();
     QVERIFY(!shown.empty());
-    const QImage grabbed = page_->renderView()->grab().toImage();
-    const QSize drawable = page_->renderView()->drawableSize();
+    const QImage grabbed = f_.page->renderView()->grab().toImage();
+    const QSize drawable = f_.page->renderView()->drawableSize();
 
     testing_support::TempDir dir;
     const FilmChoice film = session.chosenFilm();
     const QELPreset look = ConstructLook(&session.tools(), false, {film.lookupName, film.displayName},
-                                         state_->dustTextureName);
+                                         f_.state->dustTextureName);
     QVERIFY(!foundation::writeFileDurably(dir / "look.json", json::encode(look)));
-    const bool stamp = state_->timestampSwitchState && tool("DATE STAMP").currentValue == 1.0f;
+    const bool stamp = f_.state->timestampSwitchState && tool("DATE STAMP").currentValue == 1.0f;
     const fs::path out = dir / "preview.png";
     // The command line fits the picture into a 3:4 box as wide as its screen: a box in
     // which it comes out at the size shown.
@@ -139,31 +120,20 @@ class StripsWidgetTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(home_.isValid());
-    ui_test::usePrivateHome(home_.path().toStdString());
-    dispatch::setMainQueue(&mainQueue_);
-    SaveChoreography::setTimeScale(0);
+    QVERIFY(f_.setUp());
     setKitAnimationTimeScale(0);
-    library_ = photos::Library::open(home_.path().toStdString() + "/Library");
-    QVERIFY(library_);
     photo_ = testMedia("bug725582-testrotate.jpg");
   }
 
-  void cleanupTestCase() { dispatch::setMainQueue(nullptr); }
+  void cleanupTestCase() { f_.tearDown(); }
 
   void init() {
-    store_ = std::make_unique<prefs::PreferencesStore>(home_.path().toStdString() + "/prefs.json");
-    UserDefaultsManager::SaveDateStampState("NO", *store_);
-    store_->remove(UserDefaultsManager::kFilmCategory);
-    presets_ = std::make_unique<PresetManager>();
-    edit_ = std::make_unique<EditManager>(*presets_, true);
-    state_ = std::make_unique<PipelineStateManager>();
+    f_.renew();
+    UserDefaultsManager::SaveDateStampState("NO", *f_.store);
+    f_.store->remove(UserDefaultsManager::kFilmCategory);
   }
 
-  void cleanup() {
-    page_.reset();
-    state_.reset();
-  }
+  void cleanup() { f_.closePage(); }
 
   void filmsAcrossCategoriesAreDrawnAsTheCommandLineRendersThem() {
     REQUIRE_MEDIA(photo_);
@@ -182,7 +152,7 @@ class StripsWidgetTest : public QObject {
 
     tapFilm(2);
     const QELFilmButton chosen = strips().filmState().buttons()[2];
-    QCOMPARE(state_->currentLookupName.value_or(""), chosen.lookupName);
+    QCOMPARE(f_.state->currentLookupName.value_or(""), chosen.lookupName);
     QVERIFY(films->strip()->button(2)->isSelected());
     QVERIFY(!films->strip()->button(0)->isSelected());
     QCOMPARE(strips().filmNameLabel()->text(), QString::fromStdString(chosen.lookupDisplayName));
@@ -193,10 +163,10 @@ class StripsWidgetTest : public QObject {
     QTest::mouseClick(carousel->rightArrow(), Qt::LeftButton);
     QCOMPARE(carousel->currentStringValue(), QString("SLIDE"));
     QCOMPARE(strips().filmState().buttons()[1].lookupId.rfind("sld_", 0), 0u);
-    QCOMPARE(store_->get(UserDefaultsManager::kFilmCategory), std::optional<std::string>("1"));
+    QCOMPARE(f_.store->get(UserDefaultsManager::kFilmCategory), std::optional<std::string>("1"));
     QCOMPARE(films->strip()->selectedIndex(), -1);  // the film on the picture is a negative
     tapFilm(5);
-    QCOMPARE(state_->currentLookupName.value_or(""), strips().filmState().buttons()[5].lookupName);
+    QCOMPARE(f_.state->currentLookupName.value_or(""), strips().filmState().buttons()[5].lookupName);
     drawnFrameMatchesTheCommandLine();
 
     // Black and white from the keyboard: the carousel, then the strip.
@@ -209,8 +179,8 @@ class StripsWidgetTest : public QObject {
     QTest::keyClick(films->strip(), Qt::Key_Right);
     QTest::keyClick(films->strip(), Qt::Key_Return);
     settle();
-    QCOMPARE(state_->currentLookupName.value_or(""), strips().filmState().buttons()[1].lookupName);
-    QVERIFY(state_->isBWFilterApplied);
+    QCOMPARE(f_.state->currentLookupName.value_or(""), strips().filmState().buttons()[1].lookupName);
+    QVERIFY(f_.state->isBWFilterApplied);
     drawnFrameMatchesTheCommandLine();
 
     // The selected film again reports nothing; "None" takes the film away.
@@ -222,8 +192,8 @@ class StripsWidgetTest : public QObject {
     QCOMPARE(frames.count(), 0);
     QVERIFY(before > 0);
     tapFilm(0);
-    QCOMPARE(state_->currentLookupName.value_or(""), std::string("lookup.png"));
-    QVERIFY(!state_->isBWFilterApplied);
+    QCOMPARE(f_.state->currentLookupName.value_or(""), std::string("lookup.png"));
+    QVERIFY(!f_.state->isBWFilterApplied);
     QVERIFY(!page.findChild<QLabel*>("filmIndicatorButton")->isVisible());
     drawnFrameMatchesTheCommandLine();
   }
@@ -337,24 +307,24 @@ class StripsWidgetTest : public QObject {
     QTest::mouseClick(stamp, Qt::LeftButton);
     QVERIFY(stamp->isChecked());
     QCOMPARE(tool("DATE STAMP").currentValue, 1.0f);
-    QVERIFY(state_->timestampSwitchState);
-    QCOMPARE(store_->get(UserDefaultsManager::kDateStamp), std::optional<std::string>("YES"));
+    QVERIFY(f_.state->timestampSwitchState);
+    QCOMPARE(f_.store->get(UserDefaultsManager::kDateStamp), std::optional<std::string>("YES"));
     QVERIFY(!page.findChild<QLabel*>("toolIndicatorButton")->isVisible());  // the stamp alone is no tool change
     drawnFrameMatchesTheCommandLine();
     stamp->setFocus();
     QTest::keyClick(stamp, Qt::Key_Space);
     QVERIFY(!stamp->isChecked());
     QCOMPARE(tool("DATE STAMP").currentValue, 0.0f);
-    QCOMPARE(store_->get(UserDefaultsManager::kDateStamp), std::optional<std::string>("NO"));
+    QCOMPARE(f_.store->get(UserDefaultsManager::kDateStamp), std::optional<std::string>("NO"));
     drawnFrameMatchesTheCommandLine();
 
     // The dice shows with DUST only; at its default it raises DUST to the maximum.
     tapTool("DUST");
     QAbstractButton* dice = adjustments().diceButton();
     QVERIFY(dice->isVisible());
-    const std::string texture = state_->dustTextureName;
+    const std::string texture = f_.state->dustTextureName;
     QTest::mouseClick(dice, Qt::LeftButton);
-    QVERIFY(state_->dustTextureName != texture);
+    QVERIFY(f_.state->dustTextureName != texture);
     QCOMPARE(tool("DUST").currentValue, tool("DUST").maxValue);
     QCOMPARE(slider()->value(), 100);
     drawnFrameMatchesTheCommandLine();
@@ -393,7 +363,7 @@ class StripsWidgetTest : public QObject {
     for (const QELFilmCategory& c : page.session().films().qelFilmCategories)
       if (c.filterCategory == 4) vintage = FilmMatch{&c.qelFilmPacks[1].qelFilms[0], 4};
     QVERIFY(vintage);
-    QELPreset look = presets_->activePreset;
+    QELPreset look = f_.presets->activePreset;
     look.lookupName = vintage->film->lookupImageName;
     look.lookupDisplayName = vintage->film->filterName;
     look.vignette = 0.5f;

@@ -5,17 +5,17 @@
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 #include <QStackedWidget>
 #include <QTimer>
 
 #include "ui/editor/StripArtwork.h"
-#include "ui/editor/StripLook.h"
 #include "ui/kit/AnimationTime.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/PanelLook.h"
 #include "ui/kit/PressableButton.h"
+#include "ui/shell/Theme.h"
 
 namespace orvane::ui {
 
@@ -46,7 +46,7 @@ AdjustmentsPanel::AdjustmentsPanel(QELToolScrollView& tools, QWidget* parent)
   dice_->setToolTip("New dust and scratches");
   dice_->setFixedSize(40, 40);
   dice_->setIconSize(QSize(26, 26));
-  QPixmap dice = QPixmap::fromImage(tintedArtwork("dice-button", int(26 * devicePixelRatioF()), Qt::white));
+  QPixmap dice = QPixmap::fromImage(tintedArtwork("dice-button", int(26 * devicePixelRatioF()), themeColours().quietInk));
   dice.setDevicePixelRatio(devicePixelRatioF());
   dice_->setIcon(QIcon(dice));
   dice_->setStyleSheet("QPushButton { border: none; background: transparent; }");
@@ -66,7 +66,7 @@ AdjustmentsPanel::AdjustmentsPanel(QELToolScrollView& tools, QWidget* parent)
   stamp->setContentsMargins(16, 0, 16, 0);
   auto* stampTitle = new QLabel("DATE STAMP");
   stampTitle->setFont(namedFont("SourceSansPro-Regular", 13));
-  stampTitle->setStyleSheet("color: white;");
+  applyPanelLook(*stampTitle, true);
   dateStampSwitch_->setObjectName("timestampSwitch");
   dateStampSwitch_->setAccessibleName("Date stamp");
   stampTitle->setBuddy(dateStampSwitch_);
@@ -83,14 +83,15 @@ AdjustmentsPanel::AdjustmentsPanel(QELToolScrollView& tools, QWidget* parent)
   valueLabel_->setObjectName("toolValueLabel");
   valueLabel_->setAlignment(Qt::AlignCenter);
   valueLabel_->setFont(namedFont("SourceSansPro-Regular", 15));
-  valueLabel_->setStyleSheet("color: white;");
+  applyPanelLook(*valueLabel_);
   valueLabel_->setAccessibleName("Slider value");
   valueLabel_->setFixedHeight(20);
   valueOpacity_->setOpacity(0);
   valueLabel_->setGraphicsEffect(valueOpacity_);
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 4, 0, 0);
+  setUpPanelColumn(*column);
+  // The value and the sliders stand together where the other panels have their title.
   column->setSpacing(0);
   column->addWidget(valueLabel_);
   column->addWidget(controls_);
@@ -164,7 +165,5 @@ bool AdjustmentsPanel::eventFilter(QObject* watched, QEvent* event) {
   }
   return QWidget::eventFilter(watched, event);
 }
-
-void AdjustmentsPanel::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kStripBand); }
 
 }  // namespace orvane::ui

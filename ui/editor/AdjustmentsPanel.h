@@ -43,7 +43,6 @@ class AdjustmentsPanel : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   ToolSlider* slider1_;

@@ -9,6 +9,8 @@
 
 #include "editor/CropRotate.h"
 
+#include "ui/shell/Theme.h"
+
 namespace orvane::ui {
 namespace {
 
@@ -64,7 +66,7 @@ void CropPhotoView::paintEvent(QPaintEvent*) {
     paintFrame(painter, QRectF((width() - grid.width) / 2, (height() - grid.height) / 2, grid.width, grid.height));
   }
   if (hasFocus()) {
-    painter.setPen(QPen(QColor("#4F5B6E"), 2));
+    painter.setPen(QPen(themeColours().active, 2));
     painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
 }

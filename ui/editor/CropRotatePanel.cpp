@@ -23,6 +23,8 @@
 #include "ui/editor/EditorPage.h"
 #include "ui/editor/RotationWheelView.h"
 #include "ui/kit/PageStack.h"
+#include "ui/kit/PanelLook.h"
+#include "ui/shell/Theme.h"
 
 namespace orvane::ui {
 namespace {
@@ -48,33 +50,49 @@ QIcon artwork(const std::string& inactive, const std::string& active = {}) {
   return icon;
 }
 
-// "Icon Cancel" is drawn light, for the dark Export Options panel; the crop panel's top
-// bar is light, so its cross is tinted dark.
-QIcon tinted(const QIcon& icon, QSize size, const QColor& colour) {
-  QPixmap pixmap = icon.pixmap(size, 2.0);
-  QPainter painter(&pixmap);
-  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  painter.fillRect(pixmap.rect(), colour);
-  painter.end();
-  return QIcon(pixmap);
+// A drawing of the artwork in one colour: "Icon Cancel" is drawn light, for the dark
+// Export Options panel, and the crop panel's top bar is light, so its cross is ink; the
+// chosen ratio's frame is white on the active colour.
+QPixmap tintedPixmap(const QIcon& icon, QSize size, const QColor& colour) {
+  QPixmap pixmap = QPixmap::fromImage(tinted(icon.pixmap(size, 2.0).toImage(), colour));
+  pixmap.setDevicePixelRatio(2.0);
+  return pixmap;
 }
 
-const char* kButtonStyle =
-    "QToolButton { border: none; border-radius: 6px; padding: 4px 8px; color: #2E3542; background: transparent;"
-    " font-weight: 500; letter-spacing: 1px; }"
-    "QToolButton:checked { color: #4F5B6E; background: rgba(79, 91, 110, 0.12); }"
-    "QToolButton:focus { border: 1px solid rgba(79, 91, 110, 0.55); }"
-    "QToolButton:pressed { background: rgba(79, 91, 110, 0.24); }"
-    "QToolButton:disabled { color: #9A9A9A; }";
+// The panel's buttons, in the editor's look: ink on the panel grey. The chosen ratio is a
+// selected strip button (white on the active colour); the chosen instrument is a shown
+// tab (the active colour over a line of it).
+enum class ButtonRole { Bar, Ratio, Instrument };
 
-QToolButton* makeButton(QWidget* parent, const char* objectName, const QString& text, const QString& accessible) {
+QString buttonStyle(ButtonRole role) {
+  const ThemeColours& c = themeColours();
+  QString style = QString("QToolButton { border: none; border-radius: 8px; padding: 4px 8px; color: %1;"
+                          " background: transparent; letter-spacing: 1px; }"
+                          "QToolButton:focus { border: 1px dashed %2; }"
+                          "QToolButton:pressed { background: %4; }"
+                          "QToolButton:disabled { color: %3; }")
+                      .arg(cssColour(c.ink), cssColour(c.active), cssColour(c.faintInk), cssColour(c.hairline));
+  if (role == ButtonRole::Ratio)
+    style += QString("QToolButton { color: %1; } QToolButton:checked { color: %2; background: %3; }"
+                     "QToolButton:checked:focus { border-color: %2; }")
+                 .arg(cssColour(c.quietInk), cssColour(c.onActive), cssColour(c.active));
+  if (role == ButtonRole::Instrument)
+    style += QString("QToolButton { border-radius: 0; border-bottom: 2px solid transparent; }"
+                     "QToolButton:checked { color: %1; border-bottom-color: %1; }")
+                 .arg(cssColour(c.active));
+  return style;
+}
+
+QToolButton* makeButton(QWidget* parent, const char* objectName, const QString& text, const QString& accessible,
+                        ButtonRole role = ButtonRole::Bar) {
   auto* button = new QToolButton(parent);
   button->setObjectName(objectName);
   button->setText(text);
   button->setAccessibleName(accessible);
   button->setCursor(Qt::PointingHandCursor);
   button->setFocusPolicy(Qt::StrongFocus);
-  button->setStyleSheet(kButtonStyle);
+  button->setFont(qtFont("SourceSansPro-Regular", 13));
+  button->setStyleSheet(buttonStyle(role));
   return button;
 }
 
@@ -102,13 +120,13 @@ class ProgressClock : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c(width() / 2.0, height() / 2.0);
     const double r = width() / 2.0 - 2;
-    p.setPen(QPen(QColor("#4F5B6E"), 1.6));
+    p.setPen(QPen(themeColours().active, 1.6));
     p.drawEllipse(c, r, r);
     const auto hand = [&](double turns, double length) {
       const double a = turns * 2 * M_PI - M_PI / 2;
       p.drawLine(c, c + QPointF(std::cos(a), std::sin(a)) * length);
     };
-    p.setPen(QPen(QColor("#4F5B6E"), 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(themeColours().active, 1.8, Qt::SolidLine, Qt::RoundCap));
     hand(turns_, r - 3);
     hand(turns_ / 12, r - 6);
   }
@@ -176,7 +194,7 @@ void CropRotatePanel::buildUi() {
   topBar_ = new QWidget(this);
   topBar_->setObjectName("cropTopBar");
   closeButton_ = makeButton(topBar_, "CropRotateCloseButton", "", "Leave the crop without changes");
-  closeButton_->setIcon(tinted(artwork("Icon Cancel"), {22, 22}, QColor("#2E3542")));
+  closeButton_->setIcon(QIcon(tintedPixmap(artwork("Icon Cancel"), {22, 22}, themeColours().ink)));
   closeButton_->setIconSize({22, 22});
   closeButton_->setToolTip("Leave (Esc)");
   useButton_ = makeButton(topBar_, "CropRotateUseButton", "USE", "Use the crop");
@@ -184,7 +202,10 @@ void CropRotatePanel::buildUi() {
   title_ = new QLabel(topBar_);
   title_->setObjectName("cropTitle");
   title_->setAlignment(Qt::AlignCenter);
-  title_->setStyleSheet("color: #2E3542; font-weight: 600; letter-spacing: 1px;");
+  QFont titleFont = panelTitleFont(true);
+  titleFont.setWeight(QFont::DemiBold);
+  title_->setFont(titleFont);
+  applyPanelLook(*title_);
   clock_ = new ProgressClock(topBar_);
   clock_->hide();
   auto* top = new QHBoxLayout(topBar_);
@@ -217,11 +238,17 @@ void CropRotatePanel::buildUi() {
     const CropRatio& r = kCropRatios[i];
     const QString label = QString::fromStdString(cropRatioLabel(r));
     auto* cell = makeButton(ratioStrip_, qPrintable("ratio" + QString::number(r.x) + "x" + QString::number(r.y)), label,
-                            "Ratio " + label);
+                            "Ratio " + label, ButtonRole::Ratio);
     cell->setCheckable(true);
     cell->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const std::string number = std::to_string(r.imageNumber);
-    cell->setIcon(artwork("Ratio " + number + " Inactive", "Ratio " + number + " Active"));
+    // Quiet, and white on the active colour once chosen, as a strip button's drawing.
+    QIcon icon;
+    icon.addPixmap(tintedPixmap(artwork("Ratio " + number + " Inactive"), {30, 30}, themeColours().quietInk),
+                   QIcon::Normal, QIcon::Off);
+    icon.addPixmap(tintedPixmap(artwork("Ratio " + number + " Active"), {30, 30}, themeColours().onActive),
+                   QIcon::Normal, QIcon::On);
+    cell->setIcon(icon);
     cell->setIconSize({30, 30});
     cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cell->installEventFilter(this);
@@ -243,8 +270,8 @@ void CropRotatePanel::buildUi() {
   tools_->addWidget(rotatePanel_);
 
   instruments_ = new QWidget(bottom_);
-  cropRadio_ = makeButton(instruments_, "CropButton", "CROP", "Crop");
-  rotateRadio_ = makeButton(instruments_, "RotateButton", "ROTATE", "Rotate");
+  cropRadio_ = makeButton(instruments_, "CropButton", "CROP", "Crop", ButtonRole::Instrument);
+  rotateRadio_ = makeButton(instruments_, "RotateButton", "ROTATE", "Rotate", ButtonRole::Instrument);
   cropRadio_->setIcon(artwork("Button Crop Inactive", "Button Crop Active"));
   rotateRadio_->setIcon(artwork("Button Rotate Inactive", "Button Rotate Active"));
   instrumentGroup_ = new QButtonGroup(this);
@@ -328,7 +355,7 @@ void CropRotatePanel::applyLayout() {
 
 void CropRotatePanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor("#E6E3E5"));
+  painter.fillRect(rect(), themeColours().panel);
 }
 
 QAbstractButton* CropRotatePanel::useButton() const { return useButton_; }
@@ -510,6 +537,15 @@ bool CropRotatePanel::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool CropRotatePanel::event(QEvent* event) {
+  // Esc leaves the panel, before the window's Esc (which closes the editor) hears of it.
+  if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void CropRotatePanel::keyPressEvent(QKeyEvent* event) {

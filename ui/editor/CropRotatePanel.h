@@ -68,6 +68,7 @@ class CropRotatePanel : public QWidget, public QELCropRotateDelegate {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 

@@ -5,20 +5,17 @@
 #include <QSvgRenderer>
 
 #include "platform/foundation/Bundle.h"
+#include "ui/editor/StripLook.h"
 #include "ui/shell/Theme.h"
 
 namespace orvane::ui {
 namespace {
 
-constexpr int kPictureTop = 8;
-constexpr int kTitleGap = 4;
-
-QImage artwork(const char* name, qreal ratio) {
+QImage artwork(const char* name, int side, qreal ratio) {
   const auto file = foundation::Bundle::main().pathForResource(name, "svg");
   QSvgRenderer svg(file ? QString::fromStdString(file->string()) : QString());
   if (!svg.isValid()) return {};
-  QImage image(QSize(EditButtonFactory::kThumbnailSide, EditButtonFactory::kThumbnailSide) * ratio,
-               QImage::Format_ARGB32_Premultiplied);
+  QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   svg.render(&painter);
@@ -30,36 +27,35 @@ QImage artwork(const char* name, qreal ratio) {
 }  // namespace
 
 EditButtonFactory::EditButtonFactory() {
-  const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-  plusArtwork_ = artwork("feed-button-edit-add", ratio);
+  size_.buttonWidth = kButtonWidth;
+  size_.buttonHeight = kButtonHeight;
   placeholder_ = QImage(1, 1, QImage::Format_RGB32);
-  placeholder_.fill(QColor("#D2CFD1"));
-  // Titles on the panel's light grey: dark, white on the active colour when selected.
-  style_.titleColor = QColor("#2E3542");
-  style_.selectedTitleColor = Qt::white;
-  style_.selectedBackground = QColor("#4F5B6E");
-  style_.cursorColor = QColor("#4F5B6E");
-  style_.cornerRadius = 10;
-  style_.titleTopMargin = kPictureTop + kThumbnailSide + kTitleGap;
+  placeholder_.fill(themeColours().hairline.lighter(110));
   setFontPixels(12);
+  const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+  plusArtwork_ = artwork("feed-button-edit-add", int(pictureArea().height()), ratio);
 }
 
-void EditButtonFactory::setFontPixels(int pixels) { style_.font = qtFont("SourceSansPro-Regular", pixels); }
-
-QRectF EditButtonFactory::pictureArea() {
-  return {(kButtonWidth - kThumbnailSide) / 2.0, double(kPictureTop), double(kThumbnailSide), double(kThumbnailSide)};
+void EditButtonFactory::setFontPixels(int pixels) {
+  size_.fontSize = pixels;
+  style_ = stripButtonStyle(size_);
 }
+
+QRectF EditButtonFactory::pictureArea() const { return thumbnailArea(size_); }
 
 StripButton* EditButtonFactory::makeButton(int index, QWidget* parent) {
   const QELEdit& entry = entries_.at(std::size_t(index));
   auto* button = new StripButton(parent);
   button->setStripStyle(style_);
-  button->setPictureCornerRadius(6);
+  button->setPictureCornerRadius(4);
   if (entry.isPlusButton) {
     button->setObjectName("editPlusButton");
     button->setAccessibleName("Save the current look as a new edit");
     button->setToolTip("Save the current look as a new edit");
-    button->setPicture(plusArtwork_, pictureArea(), plusArtwork_);
+    // The add artwork is square: in the middle of the picture area, as tall as it.
+    const QRectF area = pictureArea();
+    const QRectF square(area.center().x() - area.height() / 2, area.top(), area.height(), area.height());
+    button->setPicture(plusArtwork_, square, plusArtwork_);
   } else {
     const QString name = QString::fromStdString(entry.editName);
     button->setObjectName("editButton");

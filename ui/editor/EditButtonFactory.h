@@ -1,14 +1,15 @@
 #pragma once
-// The look of the edit strip's buttons: each saved edit with its name under a small
-// picture of the photo through its look (a quiet placeholder until that arrives), and the
-// new-edit entry with its add artwork and no title; 99 x 112 with the title size of the
-// layout.
+// The look of the edit strip's buttons, as the film strip's: each saved edit with its
+// name over a picture of the photo through its look (a quiet placeholder until that
+// arrives), and the new-edit entry with its add artwork and no title; 99 x 112 with the
+// title size of the layout.
 #include <QImage>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "catalog/QELEdit.h"
+#include "editor/StripButtonSizes.h"
 #include "ui/kit/ButtonStrip.h"
 
 namespace orvane::ui {
@@ -17,7 +18,8 @@ class EditButtonFactory : public StripButtonFactory {
  public:
   static constexpr int kButtonWidth = 99;
   static constexpr int kButtonHeight = 112;
-  static constexpr int kThumbnailSide = 64;
+  // The pictures' longer side: enough to cover the picture area of either orientation.
+  static constexpr int kThumbnailSide = 84;
 
   EditButtonFactory();
 
@@ -33,11 +35,12 @@ class EditButtonFactory : public StripButtonFactory {
   int buttonHeight() const override { return kButtonHeight; }
   StripButton* makeButton(int index, QWidget* parent) override;
 
-  static QRectF pictureArea();
+  QRectF pictureArea() const;
 
  private:
   std::vector<QELEdit> entries_;
   std::map<std::string, QImage> thumbnails_;
+  StripButtonSize size_;
   StripButtonStyle style_;
   QImage plusArtwork_;
   QImage placeholder_;

@@ -39,10 +39,12 @@
 #include "ui/editor/EditorStrips.h"
 #include "ui/editor/RenderView.h"
 #include "ui/editor/SaveChoreography.h"
+#include "ui/editor/StripArtwork.h"
 #include "ui/editor/CropRotatePanel.h"
 #include "ui/editor/ViewportZoomController.h"
 #include "ui/output/ExportScreen.h"
 #include "ui/kit/PressableButton.h"
+#include "ui/shell/Theme.h"
 
 namespace orvane::ui {
 namespace {
@@ -53,17 +55,30 @@ constexpr int kMemoryCheckMs = 5000;
 
 const char* kPanelNames[] = {"FilmsStackSubview", "AdjustmentsSubView", "MyEditsStackSubview", "ShareStackSubview"};
 
+// The bars' buttons: ink on the panel grey; the shown tab in the active colour over a
+// line of it, as a selected strip button sits on it. `compact`: the phone layout's tabs,
+// which share a narrow window.
+void styleBarButton(QPushButton* button, bool compact) {
+  const ThemeColours& c = themeColours();
+  QFont font = qtFont("SourceSansPro-Regular", compact ? 13 : 14);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, compact ? 0.5 : 1);
+  button->setFont(font);
+  button->setStyleSheet(QString("QPushButton { border: none; border-bottom: 2px solid transparent; padding: 8px %1px 6px;"
+                                " color: %2; background: transparent; }"
+                                "QPushButton:focus { color: %3; }"
+                                "QPushButton[selected=\"true\"] { color: %3; border-bottom-color: %3; }"
+                                "QPushButton:disabled { color: %4; }")
+                            .arg(compact ? 5 : 10)
+                            .arg(cssColour(c.ink), cssColour(c.active), cssColour(c.faintInk)));
+}
+
 PressableButton* makeButton(QWidget* parent, const char* objectName, const QString& text, const QString& accessible) {
   auto* button = new PressableButton(parent);
   button->setObjectName(objectName);
   button->setText(text);
   button->setAccessibleName(accessible);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(
-      "QPushButton { border: none; padding: 8px 14px; color: #2E3542; background: transparent;"
-      " font-weight: 500; letter-spacing: 1px; }"
-      "QPushButton[selected=\"true\"] { color: #4F5B6E; border-bottom: 2px solid #4F5B6E; }"
-      "QPushButton:disabled { color: #9A9A9A; }");
+  styleBarButton(button, false);
   return button;
 }
 
@@ -71,8 +86,9 @@ QLabel* makeDot(QWidget* parent, const char* objectName) {
   auto* dot = new QLabel(parent);
   dot->setObjectName(objectName);
   dot->setFixedSize(6, 6);
-  dot->setStyleSheet("QLabel { border-radius: 3px; background: #9A9A9A; }"
-                     "QLabel[selected=\"true\"] { background: #4F5B6E; }");
+  dot->setStyleSheet(QString("QLabel { border-radius: 3px; background: %1; }"
+                             "QLabel[selected=\"true\"] { background: %2; }")
+                         .arg(cssColour(themeColours().faintInk), cssColour(themeColours().active)));
   return dot;
 }
 
@@ -158,7 +174,12 @@ EditorPage::~EditorPage() {
 
 void EditorPage::buildUi() {
   // Top bar.
-  qelCloseButton_ = makeButton(this, "qelCloseButton", QStringLiteral("\u2715"), "Close the editor");
+  // The cross the crop panel closes with, in the bars' ink.
+  qelCloseButton_ = makeButton(this, "qelCloseButton", QString(), "Close the editor");
+  QPixmap cross = QPixmap::fromImage(tintedArtwork("Icon Cancel", int(22 * devicePixelRatioF()), themeColours().ink));
+  cross.setDevicePixelRatio(devicePixelRatioF());
+  qelCloseButton_->setIcon(QIcon(cross));
+  qelCloseButton_->setIconSize({22, 22});
   settingsButton_ = makeButton(this, "settingsButton", "Settings", "Settings");
   cropRotateButton_ = makeButton(this, "CropRotateButton", "Crop", "Crop and rotate");
   toolButton_ = makeButton(this, "toolButton", "Compare", "Hold to compare with the original");
@@ -189,7 +210,7 @@ void EditorPage::buildUi() {
   failureLabel_->setObjectName("editorFailure");
   failureLabel_->setWordWrap(true);
   failureLabel_->setAlignment(Qt::AlignCenter);
-  failureLabel_->setStyleSheet("color: #E6E3E5; padding: 24px;");
+  failureLabel_->setStyleSheet(QString("color: %1; padding: 24px;").arg(cssColour(themeColours().panel)));
   failureLabel_->hide();
   auto* stack = new QStackedLayout(viewPort_);
   stack->setStackingMode(QStackedLayout::StackAll);
@@ -210,7 +231,7 @@ void EditorPage::buildUi() {
     auto* p = new QWidget;
     p->setObjectName(name);
     auto* l = new QVBoxLayout(p);
-    l->setContentsMargins(8, 8, 8, 8);
+    l->setContentsMargins(0, 0, 0, 0);
     panels_->addWidget(p);
   }
   exportStrip_ = new QWidget(panel(EditorPanel::Share));
@@ -226,10 +247,14 @@ void EditorPage::buildUi() {
   // Tabs with their indicator dots.
   tabsView_ = new QWidget(this);
   tabsView_->setObjectName("tabsView");
+  tabsView_->setAttribute(Qt::WA_StyledBackground);
   filmsButton_ = makeButton(tabsView_, "filmsButton", "FILMS", "Films");
   adjustmentsButton_ = makeButton(tabsView_, "adjustmentsButton", "ADJUSTMENTS", "Adjustments");
   myEditsButton_ = makeButton(tabsView_, "myEditsButton", "MY EDITS", "My edits");
   shareButton_ = makeButton(tabsView_, "shareButton", "SHARE", "Share and export");
+  // The phone layout's narrow tabs until the window's width says otherwise, so that a
+  // narrow window is never held wider than it is.
+  for (QPushButton* tab : {filmsButton_, adjustmentsButton_, myEditsButton_, shareButton_}) styleBarButton(tab, true);
   filmIndicatorButton_ = makeDot(tabsView_, "filmIndicatorButton");
   toolIndicatorButton_ = makeDot(tabsView_, "toolIndicatorButton");
   auto* tabs = new QHBoxLayout(tabsView_);
@@ -297,13 +322,20 @@ void EditorPage::applyLayout(LayoutKind kind) {
     root_->addWidget(tabsFirst ? panels_ : tabsView_);
   }
   panels_->setMinimumHeight(kind == LayoutKind::Phone ? 110 : 140);
+  const bool compact = kind == LayoutKind::Phone;
+  for (QPushButton* tab : {filmsButton_, adjustmentsButton_, myEditsButton_, shareButton_}) styleBarButton(tab, compact);
+  tabsView_->layout()->setSpacing(compact ? 2 : 6);
+  tabsView_->layout()->setContentsMargins(compact ? 2 : 8, 0, compact ? 2 : 8, 0);
+  // A hairline parts the tabs from the panel they switch.
+  tabsView_->setStyleSheet(QString("#tabsView { border-%1: 1px solid %2; }")
+                               .arg(tabsFirst ? "bottom" : "top", cssColour(themeColours().hairline)));
   if (editsPanel_) editsPanel_->setLayoutKind(kind);
   strips_->setLayout(kind);
 }
 
 QWidget* EditorPage::panel(EditorPanel which) const { return panels_->widget(int(which)); }
 
-void EditorPage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor("#E6E3E5")); }
+void EditorPage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), themeColours().panel); }
 
 std::string EditorPage::layoutSuffix() const { return layout_ == LayoutKind::Tablet ? "iPad" : "iPhone"; }
 
@@ -406,6 +438,10 @@ void EditorPage::openMedium(std::optional<photos::Asset> pickerAsset) {
 void EditorPage::setUpPlayerView() {
   playerView_ = new PlayerView(this, s_.pipelineState, viewPort_);
   playerView_->setObjectName("playerView");
+  // A video stands on the ground a photo stands on.
+  QPalette ground = playerView_->palette();
+  ground.setColor(QPalette::Window, RenderView::clearColour());
+  playerView_->setPalette(ground);
   auto* stack = static_cast<QStackedLayout*>(viewPort_->layout());
   stack->addWidget(playerView_);
   stack->setCurrentWidget(playerView_);
@@ -990,7 +1026,8 @@ void EditorPage::buildExportScreen() {
   auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
   exportKey->setContext(Qt::WidgetWithChildrenShortcut);
   connect(exportKey, &QShortcut::activated, this, [this] {
-    if (!opened_ || exportScreen_->exportInProgress()) return;
+    // Nothing is exported from under the crop panel, which covers the editor.
+    if (!opened_ || exportScreen_->exportInProgress() || (cropPanel_ && cropPanel_->isVisible())) return;
     if (currentPanel() != EditorPanel::Share) shareButtonClick();
     // The panel switch may first ask whether to discard a previewed edit.
     if (currentPanel() == EditorPanel::Share) exportScreen_->exportOptionClicked("NEW");

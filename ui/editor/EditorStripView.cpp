@@ -1,7 +1,5 @@
 #include "ui/editor/EditorStripView.h"
 
-#include "ui/editor/StripLook.h"
-
 namespace orvane::ui {
 
 EditorStripView::EditorStripView(const QString& stripName, const QString& accessibleName, StripButtonSize size,
@@ -9,7 +7,6 @@ EditorStripView::EditorStripView(const QString& stripName, const QString& access
     : QWidget(parent), strip_(new ButtonStrip(this)), size_(size) {
   strip_->setObjectName(stripName);
   strip_->setAccessibleName(accessibleName);
-  strip_->setBackgroundColor(kStripBand);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

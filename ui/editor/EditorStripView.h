@@ -1,6 +1,6 @@
 #pragma once
-// What the film and tool strips share: the kit's button strip on the strips' dark band,
-// at the button size of the layout in use; a new size builds the buttons again where the
+// What the film and tool strips share: the kit's button strip on the panel's grey, at
+// the button size of the layout in use; a new size builds the buttons again where the
 // strip was scrolled to.
 #include <QWidget>
 
@@ -21,7 +21,8 @@ class EditorStripView : public QWidget {
 
   ButtonStrip* strip() const { return strip_; }
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  // One button wide at the least: the strip scrolls.
+  QSize minimumSizeHint() const override { return {size_.buttonWidth, size_.buttonHeight}; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

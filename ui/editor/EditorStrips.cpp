@@ -12,8 +12,8 @@
 #include "ui/editor/EditorPage.h"
 #include "ui/editor/FilmNameLabel.h"
 #include "ui/editor/FilmStripView.h"
-#include "ui/editor/StripLook.h"
 #include "ui/kit/CategoryCarousel.h"
+#include "ui/kit/PanelLook.h"
 
 namespace orvane::ui {
 namespace {
@@ -69,23 +69,15 @@ EditorStrips::~EditorStrips() {
 void EditorStrips::buildFilmsPanel(QWidget* panel) {
   auto* band = new QWidget;
   band->setObjectName("filmsBand");
-  band->setAutoFillBackground(true);
-  QPalette palette = band->palette();
-  palette.setColor(QPalette::Window, kStripBand);
-  band->setPalette(palette);
   carousel_ = new CategoryCarousel;
   carousel_->setObjectName("filmsCategoryScrollView");
   carousel_->setId(FilmInteraction::kFilmsCarouselId);
   carousel_->setAccessibleName("Film category");
-  carousel_->setTintingIsOn(true);
   filmStrip_ = new FilmStripView(filmState_);
   auto* column = new QVBoxLayout(band);
-  column->setContentsMargins(0, 4, 0, 4);
-  column->setSpacing(2);
-  column->addStretch();
+  setUpPanelColumn(*column);
   column->addWidget(carousel_);
   column->addWidget(filmStrip_);
-  column->addStretch();
   panel->layout()->setContentsMargins(0, 0, 0, 0);
   panel->layout()->addWidget(band);
   panel->setTabOrder(carousel_, filmStrip_->strip());
@@ -130,6 +122,7 @@ void EditorStrips::applyLayoutSizes() {
   // Phone strips follow the device class; tablet strips take the tablet row.
   const bool responsive = layout_ == LayoutKind::Tablet;
   const int deviceType = sharedDeviceTypeManager().GetDeviceType();
+  applyPanelLook(*carousel_, !responsive);
   filmStrip_->setButtonSize(filmButtonSize(deviceType, responsive));
   adjustments_->toolStrip()->setButtonSize(toolButtonSize(deviceType, responsive));
 }

@@ -17,28 +17,39 @@
 #include "ui/editor/EditMenu.h"
 #include "ui/editor/EditNameDialog.h"
 #include "ui/editor/EditOrganiser.h"
+#include "ui/editor/StripArtwork.h"
 #include "ui/kit/AnimationTime.h"
 #include "ui/kit/ButtonStrip.h"
 #include "ui/kit/CategoryCarousel.h"
+#include "ui/kit/PanelLook.h"
 #include "ui/shell/Theme.h"
 
 namespace orvane::ui {
 namespace {
 
 constexpr int kConfirmationFadeMs = 200;
+constexpr int kBlockSpacing = 6;
 constexpr const char* kHint = "Click + to keep the current look as an edit";
 
-QPushButton* makeControl(QWidget* parent, const char* name, const QString& text, const QString& accessible) {
+// The header's controls: quiet outlined pills on the panel, the one that applies on the
+// active colour.
+QPushButton* makeControl(QWidget* parent, const char* name, const QString& text, const QString& accessible,
+                         bool primary = false) {
+  const ThemeColours& c = themeColours();
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
   b->setAccessibleName(accessible);
   b->setToolTip(accessible);
   b->setCursor(Qt::PointingHandCursor);
-  b->setFont(qtFont("SourceSansPro-Regular", 15));
-  b->setStyleSheet("QPushButton { color: #2E3542; background: transparent; border: 1px solid #B9B6B8;"
-                   " border-radius: 14px; padding: 3px 12px; }"
-                   "QPushButton:hover { background: #DCD9DB; } QPushButton:focus { border-color: #4F5B6E; }"
-                   "QPushButton:pressed { background: #C9C6C8; }");
+  b->setFont(qtFont("SourceSansPro-Regular", 14));
+  const QString face = primary ? QString("color: %1; background: %2; border: 1px solid %2;").arg(cssColour(c.onActive), cssColour(c.active))
+                               : QString("color: %1; background: transparent; border: 1px solid %2;").arg(cssColour(c.ink), cssColour(c.hairline));
+  b->setStyleSheet(QString("QPushButton { %1 border-radius: 13px; padding: 3px 12px; }"
+                           "QPushButton:hover { border-color: %2; } QPushButton:focus { border-color: %2; }"
+                           "QPushButton:pressed { background: %3; }"
+                           "QPushButton:disabled { color: %4; }")
+                       .arg(face, cssColour(c.active), cssColour(primary ? c.active.darker(115) : c.hairline),
+                            cssColour(c.faintInk)));
   return b;
 }
 
@@ -64,12 +75,9 @@ EditsPanel::EditsPanel(EditorSession& session, EditManager& edits, EditDocumentC
   carousel_->setId("EditsCategoryScrollView");
   carousel_->setCategoriesArray({"MY EDITS"});
   carousel_->setScrollBehaviourTo(false);
-  carousel_->setForegroundColor(QColor("#2E3542"));
   carousel_->setFocusPolicy(Qt::NoFocus);
   discard_ = makeControl(this, "EditCloseButton", QStringLiteral("\u2715  Discard"), "Discard the edit being tried");
-  apply_ = makeControl(this, "EditConfirmButton", QStringLiteral("\u2713  Apply"), "Apply the edit being tried");
-  apply_->setStyleSheet(apply_->styleSheet() + "QPushButton { color: #FFFFFF; background: #4F5B6E; border: none; }"
-                                               "QPushButton:hover { background: #5C6980; }");
+  apply_ = makeControl(this, "EditConfirmButton", QStringLiteral("\u2713  Apply"), "Apply the edit being tried", true);
   import_ = makeControl(this, "importEditsButton", "Import\u2026", "Import edits from a file");
   export_ = makeControl(this, "exportEditsButton", "Export\u2026", "Export all edits to a file");
   discardEffect_ = new QGraphicsOpacityEffect(discard_);
@@ -81,13 +89,28 @@ EditsPanel::EditsPanel(EditorSession& session, EditManager& edits, EditDocumentC
   connect(confirmationFade_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& v) { setConfirmationAlpha(v.toDouble()); });
 
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(4, 0, 4, 0);
-  header->addWidget(discard_);
+  // The title in the middle of the panel, as the other panels' titles are: the controls
+  // stand in two blocks of one width on either side of it.
+  auto* headerRow = new QWidget(this);
+  headerRow->setFixedHeight(kPanelTitleHeight);
+  leftBlock_ = new QWidget(headerRow);
+  rightBlock_ = new QWidget(headerRow);
+  auto* left = new QHBoxLayout(leftBlock_);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->addWidget(discard_);
+  left->addStretch();
+  auto* right = new QHBoxLayout(rightBlock_);
+  right->setContentsMargins(0, 0, 0, 0);
+  right->setSpacing(kBlockSpacing);
+  right->addStretch();
+  right->addWidget(import_);
+  right->addWidget(export_);
+  right->addWidget(apply_);
+  auto* header = new QHBoxLayout(headerRow);
+  header->setContentsMargins(8, 0, 8, 0);
+  header->addWidget(leftBlock_);
   header->addWidget(carousel_, 1);
-  header->addWidget(import_);
-  header->addWidget(export_);
-  header->addWidget(apply_);
+  header->addWidget(rightBlock_);
 
   factory_ = std::make_unique<EditButtonFactory>();
   strip_ = new ButtonStrip(this);
@@ -96,16 +119,16 @@ EditsPanel::EditsPanel(EditorSession& session, EditManager& edits, EditDocumentC
   strip_->installEventFilter(this);
   helper_ = new QLabel(kHint, strip_);
   helper_->setObjectName("helperMessageView");
-  helper_->setStyleSheet("color: #6B6F78;");
+  helper_->setFont(qtFont("SourceSansPro-Regular", 13));
+  applyPanelLook(*helper_, true);
   helper_->setWordWrap(true);
   helper_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   helper_->setGeometry(EditButtonFactory::kButtonWidth + 12, 0, 360, EditButtonFactory::kButtonHeight);
   helper_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-  column->addLayout(header);
+  setUpPanelColumn(*column);
+  column->addWidget(headerRow);
   column->addWidget(strip_);
 
   nameDialog_ = new EditNameDialog(page);
@@ -153,7 +176,25 @@ EditsPanel::~EditsPanel() {
 
 void EditsPanel::setLayoutKind(LayoutKind kind) {
   layout_ = kind;
-  carousel_->setFont(qtFont("SourceSansPro-Regular", kind == LayoutKind::Phone ? 15 : 17));
+  const bool compact = kind == LayoutKind::Phone;
+  applyPanelLook(*carousel_, compact);
+  // A narrow window has room for the controls' signs only; their names stay their
+  // accessible names and tooltips.
+  discard_->setText(compact ? QStringLiteral("\u2715") : QStringLiteral("\u2715  Discard"));
+  apply_->setText(compact ? QStringLiteral("\u2713") : QStringLiteral("\u2713  Apply"));
+  import_->setText(compact ? QString() : QStringLiteral("Import\u2026"));
+  export_->setText(compact ? QString() : QStringLiteral("Export\u2026"));
+  const qreal ratio = devicePixelRatioF();
+  for (auto [button, drawing] : {std::pair{import_, "edits-import"}, std::pair{export_, "edits-export"}}) {
+    QPixmap icon = QPixmap::fromImage(tintedArtwork(drawing, int(16 * ratio), themeColours().ink));
+    icon.setDevicePixelRatio(ratio);
+    button->setIcon(compact ? QIcon(icon) : QIcon());
+    button->setIconSize({16, 16});
+  }
+  const int room = std::max({discard_->sizeHint().width(), apply_->sizeHint().width(),
+                             import_->sizeHint().width() + kBlockSpacing + export_->sizeHint().width()});
+  leftBlock_->setFixedWidth(room);
+  rightBlock_->setFixedWidth(room);
   editStripRebuilt(actions_->entries(), actions_->selection(), StripScroll::KeepOffset);
 }
 

@@ -127,6 +127,8 @@ class EditsPanel : public QWidget, public EditActions::View {
   std::unique_ptr<EditButtonFactory> factory_;
   QLabel* helper_;
   QWidget* confirmation_;
+  QWidget* leftBlock_;
+  QWidget* rightBlock_;
   QPushButton* discard_;
   QPushButton* apply_;
   QPushButton* import_;

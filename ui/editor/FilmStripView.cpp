@@ -4,6 +4,7 @@
 
 #include "ui/editor/StripLook.h"
 #include "ui/kit/AnimationTime.h"
+#include "ui/shell/Theme.h"
 
 namespace orvane::ui {
 namespace {
@@ -17,7 +18,7 @@ class FilmButton final : public StripButton {
  protected:
   void paintExtras(QPainter& p) override {
     if (!firstInPack_ || tag() == 0) return;
-    p.setPen(QPen(QColor::fromRgbF(0.8f, 0.8f, 0.8f, 0.35f), 1));
+    p.setPen(QPen(themeColours().hairline, 1));
     p.drawLine(QPointF(0.5, 14), QPointF(0.5, height() - 14));
   }
 
@@ -46,11 +47,7 @@ class FilmButtonFactory final : public StripButtonFactory {
       b->setPicture(it->second, pictureArea());
     return b;
   }
-  // Under the title (two lines at most), the rest of the button.
-  QRectF pictureArea() const {
-    const double top = size_.titleTopMargin + 2.4 * size_.fontSize + 4;
-    return QRectF(8, top, size_.buttonWidth - 16, size_.buttonHeight - top - 6);
-  }
+  QRectF pictureArea() const { return thumbnailArea(size_); }
 
  private:
   const QELFilmScrollView& model_;

@@ -24,6 +24,8 @@ bool drawable(const img::Bitmap& picture) {
 
 }  // namespace
 
+QColor RenderView::clearColour() { return kClearColour; }
+
 RenderView::RenderView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
@@ -38,9 +40,10 @@ void RenderView::present(img::Bitmap picture, std::uint64_t request) {
     ++generation_;
   }
   QMetaObject::invokeMethod(this, [this] {
-    if (isVisible()) return update();
-    // A hidden view (compare holds the still picture) paints nothing until it is shown
-    // again: the picture counts as drawn, so that whoever waits for frames goes on.
+    if (isVisible() && !visibleRegion().isEmpty()) return update();
+    // A hidden view (compare holds the still picture) or one covered whole (the crop
+    // panel over the editor) paints nothing until it is shown again: the picture counts
+    // as drawn, so that whoever waits for frames goes on.
     std::uint64_t request = 0;
     {
       std::lock_guard lock(mutex_);

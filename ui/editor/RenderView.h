@@ -3,6 +3,7 @@
 // in device pixels) as the editor places renders, on the clear colour. Pictures may be
 // handed over from any thread; the view only keeps the latest and draws on the next
 // paint, so the event loop never waits for a render.
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
@@ -16,6 +17,9 @@ namespace orvane::ui {
 class RenderView : public QWidget {
   Q_OBJECT
  public:
+  // What the views draw behind the picture; the video's view shows its frames on it too.
+  static QColor clearColour();
+
   explicit RenderView(QWidget* parent = nullptr);
 
   // Thread-safe: keeps `picture` as the one to draw and asks for a paint.

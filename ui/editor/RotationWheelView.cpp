@@ -9,6 +9,8 @@
 #include "editor/CropRotate.h"
 #include "ui/kit/PageStack.h"
 
+#include "ui/shell/Theme.h"
+
 namespace orvane::ui {
 namespace {
 
@@ -71,7 +73,8 @@ void RotationWheelView::describeAngle() {
 void RotationWheelView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.fillRect(rect(), QColor("#E6E3E5"));
+  const ThemeColours& colours = themeColours();
+  painter.fillRect(rect(), colours.panel);
   const RotationWheel& wheel = tool_.wheel();
   const double middle = width() / 2.0;
   const double ticksTop = 30;
@@ -80,7 +83,7 @@ void RotationWheelView::paintEvent(QPaintEvent*) {
   angleFont.setPointSizeF(angleFont.pointSizeF() * 1.15);
   angleFont.setWeight(QFont::DemiBold);
   painter.setFont(angleFont);
-  painter.setPen(QColor("#2E3542"));
+  painter.setPen(colours.ink);
   const double angle = wheel.angleDegrees();
   painter.drawText(QRectF(0, 2, width(), 24), Qt::AlignCenter,
                    QString::number(std::fabs(angle) < 0.05 ? 0.0 : angle, 'f', 1) + QChar(0x00B0));
@@ -94,17 +97,17 @@ void RotationWheelView::paintEvent(QPaintEvent*) {
     // Ticks fade towards the ends of the wheel.
     const double fade = std::clamp(1.0 - std::fabs(x - middle) / (middle + 1), 0.15, 1.0);
     const bool labelled = k % 5 == 0;
-    QColor tick("#2E3542");
+    QColor tick = colours.ink;
     tick.setAlphaF(float(fade));
     painter.setPen(QPen(tick, labelled ? 1.6 : 1));
     painter.drawLine(QPointF(x, ticksTop), QPointF(x, ticksTop + (labelled ? 16 : 9)));
     if (labelled)
       painter.drawText(QRectF(x - 20, ticksTop + 18, 40, 16), Qt::AlignCenter, QString(" %1").arg(k - 45) + QChar(0x00B0));
   }
-  painter.setPen(QPen(QColor("#4F5B6E"), 2.5, Qt::SolidLine, Qt::RoundCap));
+  painter.setPen(QPen(colours.active, 2.5, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(QPointF(middle, ticksTop - 4), QPointF(middle, ticksTop + 20));
   if (hasFocus()) {
-    painter.setPen(QPen(QColor("#4F5B6E"), 1.5));
+    painter.setPen(QPen(colours.active, 1.5, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
   }

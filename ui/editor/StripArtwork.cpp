@@ -4,6 +4,7 @@
 #include <QSvgRenderer>
 
 #include "platform/foundation/Bundle.h"
+#include "ui/kit/PanelLook.h"
 
 namespace orvane::ui {
 
@@ -25,10 +26,8 @@ QImage tintedArtwork(const std::string& imageName, int side, const QColor& colou
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   drawing.render(&p, QRectF(0, 0, side, side));
-  // The drawing's shapes keep their coverage and take the colour.
-  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  p.fillRect(image.rect(), colour);
-  return image;
+  p.end();
+  return tinted(image, colour);
 }
 
 }  // namespace orvane::ui

@@ -1,7 +1,8 @@
 #pragma once
-// The strips' pictures: the tools' drawings by the catalogue's image names (a tool's
-// "-selected" and "-small" images are its one drawing in another colour) and the dice,
-// drawn from the SVG resources at a size in pixels and in one colour.
+// The editor's drawings: the tools' by the catalogue's image names (a tool's "-selected"
+// and "-small" images are its one drawing in another colour), the dice, the edit panel's
+// file buttons and the close cross, drawn from the SVG resources at a size in pixels and
+// in one colour.
 #include <QColor>
 #include <QImage>
 #include <string>

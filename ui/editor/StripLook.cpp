@@ -1,15 +1,14 @@
 #include "ui/editor/StripLook.h"
 
-#include "ui/kit/Fonts.h"
+#include "ui/kit/PanelLook.h"
 
 namespace orvane::ui {
 
-StripButtonStyle stripButtonStyle(const StripButtonSize& size) {
-  StripButtonStyle style;
-  style.font = namedFont("SourceSansPro-Regular", size.fontSize);
-  style.titleTopMargin = size.titleTopMargin;
-  style.selectedBackground = kStripActive;
-  return style;
+StripButtonStyle stripButtonStyle(const StripButtonSize& size) { return panelButtonStyle(size.fontSize, size.titleTopMargin); }
+
+QRectF thumbnailArea(const StripButtonSize& size) {
+  const double top = size.titleTopMargin + 2.4 * size.fontSize + 4;
+  return QRectF(8, top, size.buttonWidth - 16, size.buttonHeight - top - 6);
 }
 
 }  // namespace orvane::ui

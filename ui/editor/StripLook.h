@@ -1,18 +1,17 @@
 #pragma once
-// The look the editor's strips share: a dark band under the light panels, so that the
-// films' pictures and the tools' drawings stand out and the titles keep their grey and
-// white; the active colour behind the selected button.
-#include <QColor>
+// The editor strips' buttons in the panels' look (ui/kit/PanelLook.h), at a size of the
+// strips' rows, and where the film and edit buttons show their picture.
+#include <QRectF>
 
 #include "editor/StripButtonSizes.h"
 #include "ui/kit/StripButton.h"
 
 namespace orvane::ui {
 
-inline const QColor kStripBand = QColor::fromRgbF(0.137f, 0.137f, 0.122f);
-inline const QColor kStripActive = QColor("#4F5B6E");
-
-// The buttons' style for a size of the strip's rows.
 StripButtonStyle stripButtonStyle(const StripButtonSize& size);
+
+// A film's or an edit's picture of the photo: under its title (two lines at most), the
+// rest of the button.
+QRectF thumbnailArea(const StripButtonSize& size);
 
 }  // namespace orvane::ui

@@ -36,7 +36,7 @@ class ToolButtonFactory final : public StripButtonFactory {
       b->setPicture(plain, area, selected);
       b->setPictureCornerRadius(0);
     }
-    b->setMark(QColor::fromRgbF(0.8f, 0.8f, 0.8f), 10, 5);
+    b->setMark(10, 5);
     b->setSelected(entry.selected);
     b->setMarkVisible(entry.changed);
     return b;

@@ -3,7 +3,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/shell/Theme.h"
+
 namespace orvane::ui {
+
+StripButtonStyle::StripButtonStyle()
+    : titleColor(themeColours().quietInk),
+      selectedTitleColor(themeColours().onActive),
+      selectedBackground(themeColours().active),
+      cursorColor(themeColours().active) {}
 
 StripButton::StripButton(QWidget* parent) : QAbstractButton(parent) {
   setCheckable(true);
@@ -35,8 +43,7 @@ void StripButton::setMarkVisible(bool visible) {
   update();
 }
 
-void StripButton::setMark(const QColor& colour, int markTop, int diameter) {
-  markColour_ = colour;
+void StripButton::setMark(int markTop, int diameter) {
   markTop_ = markTop;
   markDiameter_ = diameter;
   update();
@@ -73,8 +80,9 @@ void StripButton::paintEvent(QPaintEvent*) {
     p.restore();
   }
 
+  const QColor& ink = isSelected() ? style_.selectedTitleColor : style_.titleColor;
   if (!text().isEmpty()) {
-    p.setPen(isSelected() ? style_.selectedTitleColor : style_.titleColor);
+    p.setPen(ink);
     p.setFont(font());
     const QRectF titleBox(4, style_.titleTopMargin, width() - 8, height() - style_.titleTopMargin);
     p.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
@@ -82,7 +90,7 @@ void StripButton::paintEvent(QPaintEvent*) {
 
   if (markVisible_) {
     p.setPen(Qt::NoPen);
-    p.setBrush(markColour_);
+    p.setBrush(ink);
     p.drawEllipse(QRectF((width() - markDiameter_) / 2.0, markTop_, markDiameter_, markDiameter_));
   }
   paintExtras(p);
@@ -90,7 +98,9 @@ void StripButton::paintEvent(QPaintEvent*) {
   if (cursor_) {
     p.setOpacity(1);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(style_.cursorColor, 1.5, Qt::DashLine));
+    // On the selected button's active ground the frame takes the title's colour.
+    const bool onGround = isSelected() && style_.selectedBackground.isValid();
+    p.setPen(QPen(onGround ? style_.selectedTitleColor : style_.cursorColor, 1.5, Qt::DashLine));
     p.drawRoundedRect(box.adjusted(1, 1, -1, -1), style_.cornerRadius, style_.cornerRadius);
   }
 }

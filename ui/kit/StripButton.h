@@ -3,7 +3,8 @@
 // centred), an optional picture (a thumbnail or an icon, with its own look when the
 // button is selected), an optional small mark, and the selected and pressed looks. The
 // selection is the button's checked state, so assistive tools announce it; a click never
-// toggles it, the strip decides.
+// toggles it, the strip decides. The style's defaults are the panels' look: quiet titles
+// on the panel grey, the selected button on the active colour with white text.
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -13,14 +14,15 @@
 namespace orvane::ui {
 
 struct StripButtonStyle {
+  StripButtonStyle();
   QFont font;
-  QColor titleColor = QColor::fromRgbF(0.8f, 0.8f, 0.8f);  // not selected
-  QColor selectedTitleColor = Qt::white;
+  QColor titleColor;          // not selected; also the mark's colour
+  QColor selectedTitleColor;  // selected; also the mark's colour then
   int titleTopMargin = 10;
-  QColor selectedBackground = QColor("#4F5B6E");  // behind a selected button; invalid: none
-  int cornerRadius = 6;
+  QColor selectedBackground;  // behind a selected button; invalid: none
+  int cornerRadius = 8;
   // The focus frame of the strip's keyboard cursor.
-  QColor cursorColor = QColor("#E6E3E5");
+  QColor cursorColor;
 };
 
 class StripButton : public QAbstractButton {
@@ -44,10 +46,11 @@ class StripButton : public QAbstractButton {
   const QImage& picture() const { return picture_; }
   void setPictureCornerRadius(double radius);
 
-  // A small dot (5 x 5 by default) centred horizontally `markTop` below the top edge.
+  // A small dot (5 x 5 by default) centred horizontally `markTop` below the top edge, in
+  // the title's colour.
   void setMarkVisible(bool visible);
   bool isMarkVisible() const { return markVisible_; }
-  void setMark(const QColor& colour, int markTop = 10, int diameter = 5);
+  void setMark(int markTop = 10, int diameter = 5);
 
   // Drawn by the strip that owns the keyboard cursor.
   void setKeyboardCursor(bool shown);
@@ -68,7 +71,6 @@ class StripButton : public QAbstractButton {
   QRectF pictureArea_;
   double pictureRadius_ = 4;
   bool markVisible_ = false;
-  QColor markColour_ = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
   int markTop_ = 10, markDiameter_ = 5;
   bool cursor_ = false;
 };

@@ -3,9 +3,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "ui/shell/Theme.h"
+
 namespace orvane::ui {
 
-ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
+ToggleSwitch::ToggleSwitch(QWidget* parent)
+    : QAbstractButton(parent), on_(themeColours().active), off_(themeColours().hairline), focus_(themeColours().active) {
   setCheckable(true);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
@@ -14,6 +17,16 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
 
 void ToggleSwitch::setOnColour(const QColor& colour) {
   on_ = colour;
+  update();
+}
+
+void ToggleSwitch::setOffColour(const QColor& colour) {
+  off_ = colour;
+  update();
+}
+
+void ToggleSwitch::setFocusColour(const QColor& colour) {
+  focus_ = colour;
   update();
 }
 
@@ -35,7 +48,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   const QRectF pill = QRectF(rect()).adjusted(1, 1, -1, -1);
   const double r = pill.height() / 2;
   p.setPen(Qt::NoPen);
-  p.setBrush(isChecked() ? on_ : QColor::fromRgbF(0.302f, 0.302f, 0.302f));
+  p.setBrush(isChecked() ? on_ : off_);
   p.drawRoundedRect(pill, r, r);
   const double knob = pill.height() - 4;
   const double x = isChecked() ? pill.right() - 2 - knob : pill.left() + 2;
@@ -43,7 +56,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   p.drawEllipse(QRectF(x, pill.top() + 2, knob, knob));
   if (hasFocus()) {
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor("#E6E3E5"), 1.5, Qt::DotLine));
+    p.setPen(QPen(focus_, 1.5, Qt::DotLine));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r + 1, r + 1);
   }
 }

@@ -1,8 +1,10 @@
 #pragma once
 // An on/off switch: a pill with a sliding knob, toggled by a click, Space or Enter. Its
 // checked state is the switch's state; toggled() reports the user's flips and the
-// program's alike, switchFlipped() only the user's.
+// program's alike, switchFlipped() only the user's. It is drawn for the light panels
+// (themeColours()); a dark card gives it its own off and focus colours.
 #include <QAbstractButton>
+#include <QColor>
 
 namespace orvane::ui {
 
@@ -11,6 +13,8 @@ class ToggleSwitch : public QAbstractButton {
  public:
   explicit ToggleSwitch(QWidget* parent = nullptr);
   void setOnColour(const QColor& colour);
+  void setOffColour(const QColor& colour);
+  void setFocusColour(const QColor& colour);
   QSize sizeHint() const override { return {51, 31}; }
 
  signals:
@@ -22,7 +26,7 @@ class ToggleSwitch : public QAbstractButton {
   void nextCheckState() override;
 
  private:
-  QColor on_ = QColor("#4F5B6E");
+  QColor on_, off_, focus_;
 };
 
 }  // namespace orvane::ui

@@ -6,13 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/shell/Theme.h"
+
 namespace orvane::ui {
-namespace {
-
-const QColor kTrackGrey = QColor::fromRgbF(0.302f, 0.302f, 0.302f);
-const QColor kTransparentGrey = QColor::fromRgbF(0.6f, 0.6f, 0.6f, 0.45f);
-
-}  // namespace
 
 ToolSlider::ToolSlider(QWidget* parent) : QAbstractSlider(parent) {
   setOrientation(Qt::Horizontal);
@@ -65,6 +61,7 @@ QSize ToolSlider::sizeHint() const { return {240, 44}; }
 QSize ToolSlider::minimumSizeHint() const { return {120, 44}; }
 
 void ToolSlider::paintEvent(QPaintEvent*) {
+  const ThemeColours& colours = themeColours();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const double y = trackY();
@@ -73,37 +70,42 @@ void ToolSlider::paintEvent(QPaintEvent*) {
 
   // The label at the right end, above the track.
   p.setFont(labelFont_);
-  p.setPen(Qt::white);
+  p.setPen(colours.quietInk);
   p.drawText(QRectF(width() - 70 - kThumbRadius / 2, y - 30, 70, 20), Qt::AlignRight | Qt::AlignVCenter, label_);
 
+  const QColor filled = isEnabled() ? colours.active : colours.faintInk;
   if (markShown_) {
-    // The slider's own track: grey across, white from the mark to the thumb, the dot.
+    // The slider's own track: a hairline across, filled from the mark to the thumb, the dot.
     const double mark = xForValue(centreMarkPosition());
-    p.setPen(QPen(kTrackGrey, 1));
+    p.setPen(QPen(colours.hairline, 1));
     p.drawLine(QPointF(left, y), QPointF(right, y));
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::FlatCap));
+    p.setPen(QPen(filled, 2, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(QPointF(mark, y), QPointF(thumb, y));
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(filled);
     p.drawEllipse(QPointF(mark, y), 2.5, 2.5);
   } else if (track_ == Track::TransparentGrey) {
-    p.setPen(QPen(kTransparentGrey, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(colours.hairline, 2, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(left, y), QPointF(right, y));
   } else {
-    p.setPen(QPen(kTrackGrey, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(colours.hairline, 2, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(thumb, y), QPointF(right, y));
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(filled, 2, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(left, y), QPointF(thumb, y));
   }
 
-  // The thumb, and the focus ring while the keyboard has it.
-  p.setPen(QPen(QColor(0, 0, 0, 60), 1));
-  p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(Qt::gray));
-  p.drawEllipse(QPointF(thumb, y), kThumbRadius - 3, kThumbRadius - 3);
+  // The thumb with a soft shadow under it, and the focus ring while the keyboard has it.
+  const double r = kThumbRadius - 3;
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 28));
+  p.drawEllipse(QPointF(thumb, y + 1), r + 1, r + 1);
+  p.setPen(QPen(QColor(0, 0, 0, 45), 1));
+  p.setBrush(isEnabled() ? QColor(Qt::white) : colours.panel);
+  p.drawEllipse(QPointF(thumb, y), r, r);
   if (hasFocus()) {
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor("#E6E3E5"), 1.5, Qt::DotLine));
-    p.drawEllipse(QPointF(thumb, y), kThumbRadius, kThumbRadius);
+    p.setPen(QPen(colours.active, 1.5, Qt::DotLine));
+    p.drawEllipse(QPointF(thumb, y), kThumbRadius + 1, kThumbRadius + 1);
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A tool's slider: whole positions from minimum to maximum, the tool's label drawn inside
-// at the right end, a track filled white up to the thumb on grey (one-sided tools) or
-// grey on both sides (two-sided ones), and an optional centre mark: a dot at a given
-// position with a white line from it to the thumb.
+// at the right end, a track filled up to the thumb (one-sided tools) or plain on both
+// sides (two-sided ones), and an optional centre mark: a dot at a given position with a
+// filled line from it to the thumb. Drawn for the light panels: the filled part in the
+// active colour, the rest a hairline, the label quiet, the thumb white.
 //
 // Pressing anywhere on the track takes the thumb there. Every move by the user is
 // reported (moved), as are the press (touchDown), the release over the slider or away
@@ -19,7 +20,7 @@ namespace orvane::ui {
 class ToolSlider : public QAbstractSlider {
   Q_OBJECT
  public:
-  enum class Track { WhiteOnGrey, TransparentGrey };
+  enum class Track { WhiteOnGrey, TransparentGrey };  // filled up to the thumb, or plain
   static constexpr double kThumbRadius = 12.5;
 
   explicit ToolSlider(QWidget* parent = nullptr);

@@ -57,6 +57,9 @@ QWidget* switchRow(const QString& text, ToggleSwitch* toggle, QWidget* parent) {
   layout->addStretch();
   toggle->setParent(row);
   toggle->setAccessibleName(text);
+  // The card is dark: the switch's off and focus colours are made for it.
+  toggle->setOffColour(QColor::fromRgbF(0.302f, 0.302f, 0.302f));
+  toggle->setFocusColour(kText);
   layout->addWidget(toggle);
   return row;
 }

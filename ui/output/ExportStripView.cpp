@@ -7,16 +7,19 @@
 #include <cmath>
 
 #include "shell/DeviceTypeManager.h"
+#include "shell/WindowLayout.h"
 #include "ui/kit/ButtonStrip.h"
 #include "ui/kit/CategoryCarousel.h"
+#include "ui/kit/PanelLook.h"
 #include "ui/output/ExportArtwork.h"
 #include "ui/shell/Theme.h"
 
 namespace orvane::ui {
 namespace {
 
-// The destinations' buttons: the option's picture as the whole button's background, its
-// name word-wrapped from 80 points down.
+// The destinations' buttons in the panels' look: the option's picture over the whole
+// button (its icon above the title, quiet, white while the button is down and selected),
+// its name word-wrapped from 80 points down.
 class ExportButtonFactory final : public StripButtonFactory {
  public:
   ExportButtonFactory(const ExportStrip& strip, qreal ratio) : strip_(strip), ratio_(ratio) {}
@@ -29,18 +32,19 @@ class ExportButtonFactory final : public StripButtonFactory {
     b->setText(title);
     b->setObjectName("exportButton:" + QString(title).replace('\n', ' '));
     b->setAccessibleName(QString(title).replace('\n', ' ').toLower().replace(0, 1, title.left(1).toUpper()));
-    StripButtonStyle style;
-    style.font = qtFont("SourceSansPro-Regular", strip_.metrics().titleFontSize);
+    const QFont font = qtFont("SourceSansPro-Regular", strip_.metrics().titleFontSize);
     // 80 points down, unless a title of two lines ("UPDATE\nORIGINAL") would not fit
     // the button at this font's line height: it then starts as low as it can.
     const int lines = int(title.count('\n')) + 1;
-    style.titleTopMargin = std::min(80, buttonHeight() - lines * QFontMetrics(style.font).lineSpacing() - 2);
-    style.selectedBackground = QColor();  // the picture is the button's face in every state
+    const StripButtonStyle style =
+        panelButtonStyle(strip_.metrics().titleFontSize,
+                         std::min(80, buttonHeight() - lines * QFontMetrics(font).lineSpacing() - 2));
     b->setStripStyle(style);
     const QSize size(buttonWidth(), buttonHeight());
     const QIcon art = exportArtwork(model.qelExportOptionEntity.imageName.c_str());
-    QImage picture = art.pixmap(size, ratio_).toImage();
-    b->setPicture(picture, QRectF(QPointF(0, 0), QSizeF(size)));
+    const QImage drawing = art.pixmap(size, ratio_).toImage();
+    b->setPicture(tinted(drawing, style.titleColor), QRectF(QPointF(0, 0), QSizeF(size)),
+                  tinted(drawing, style.selectedTitleColor));
     b->setPictureCornerRadius(0);
     return b;
   }
@@ -58,13 +62,11 @@ QELExportOptionsScrollView::QELExportOptionsScrollView(QWidget* parent)
   carousel_->setObjectName("exportCategoryScrollView");
   carousel_->setId("ExportCategoryScrollView");
   carousel_->setScrollBehaviourTo(false);
-  carousel_->setForegroundColor(QColor("#2E3542"));
   carousel_->setFocusPolicy(Qt::NoFocus);
   buttons_->setObjectName("exportButtons");
   buttons_->setAccessibleName("Export destinations");
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
+  setUpPanelColumn(*layout);
   layout->addWidget(carousel_);
   layout->addWidget(buttons_, 0, Qt::AlignHCenter);
 
@@ -113,6 +115,7 @@ void QELExportOptionsScrollView::rebuild() {
 
 void QELExportOptionsScrollView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  applyPanelLook(*carousel_, layoutForWidth(window()->width()) == LayoutKind::Phone);
   rebuild();
 }
 

@@ -21,6 +21,7 @@
 #include "ui/editor/EditorPage.h"
 #include "ui/kit/PageStack.h"
 #include "ui/shell/HomeScreenPage.h"
+#include "ui/shell/ShortcutsDialog.h"
 #include "ui/shell/Theme.h"
 
 namespace orvane::ui {
@@ -174,17 +175,10 @@ void MainWindow::showSignIn() {
 }
 
 void MainWindow::showShortcuts() {
-  QMessageBox box(QMessageBox::NoIcon, "Keyboard shortcuts",
-                  "Ctrl+O\tLoad a photo\n"
-                  "Ctrl+E\tExport the edited photo or video (in the editor)\n"
-                  "Ctrl+,\tSettings\n"
-                  "Esc\tClose the page or dialog on top\n"
-                  "F11\tFull screen\n"
-                  "F1 or ?\tThis list\n"
-                  "Ctrl+Q\tQuit",
-                  QMessageBox::Ok, this);
-  box.setObjectName("shortcutsDialog");
-  box.exec();
+  // One list at a time; it stays open beside the window's work, and Esc closes it.
+  if (auto* open = findChild<ShortcutsDialog*>("shortcutsDialog")) return open->raise(), open->activateWindow();
+  auto* dialog = new ShortcutsDialog(this);
+  dialog->open();
 }
 
 void MainWindow::installShortcuts() {

@@ -10,4 +10,28 @@ QFont qtFont(const std::string& name, double size) { return namedFont(name, size
 
 QFont qtFont(const Font& font) { return qtFont(font.name, font.size); }
 
+const ThemeColours& themeColours() {
+  static const ThemeColours colours = [] {
+    ThemeManager& theme = sharedThemeManager();
+    ThemeColours p;
+    p.panel = qtColour(theme.GetBgColourMain());
+    p.active = qtColour(theme.GetUIColourActive());
+    p.onActive = Qt::white;
+    // The inks are the active colour's slate, darkened and greyed, so that text sits
+    // with the active colour without competing with it.
+    p.ink = QColor("#2E3542");
+    p.quietInk = QColor("#5D616B");
+    p.faintInk = QColor("#9A9A9E");
+    p.hairline = QColor("#BCB9BB");
+    p.photoGround = qtColour(theme.GetBgImageView());
+    return p;
+  }();
+  return colours;
+}
+
+QString cssColour(const QColor& colour) {
+  if (colour.alpha() == 255) return colour.name(QColor::HexRgb).toUpper();
+  return QString("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
+}
+
 }  // namespace orvane::ui
