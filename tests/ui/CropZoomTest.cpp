@@ -342,6 +342,17 @@ class CropZoomTest : public QObject {
     QVERIFY(!page->isComparing());
     QVERIFY(zoom->zoomViewShown());
 
+    // A resize while zoomed goes back to the whole photo, and Ctrl+1 straight after it
+    // is 100 % of the viewport as it is now.
+    page->resize(page->width() + 24, page->height());
+    QVERIFY(!state_->isPinch2ZoomEnabled);
+    QVERIFY(!zoom->zoomViewShown());
+    QVERIFY(page->renderView()->viewTransform().isIdentity());
+    QTest::keyClick(page, Qt::Key_1, Qt::ControlModifier);
+    QVERIFY(state_->isPinch2ZoomEnabled);
+    QCOMPARE(state_->viewportSize.width, double(page->renderView()->drawableSize().width()));
+    QCOMPARE(state_->mtkViewPinchMem * state_->hiresToViewPortScale, 1.0);
+
     // Closing the editor ends the zoom.
     page->navigateToStartScreen(false);
     QVERIFY(!state_->isPinch2ZoomEnabled);
