@@ -38,9 +38,11 @@ img::Image renderFullResolution(PipelineStateManager& state) {
 }
 
 void finish(PhotoExportSession& session, bool saved, const std::string& localIdentifier) {
-  // Counted down first: whoever hears of the end sees no save in flight.
+  // Counted down first: whoever hears of the end sees no save in flight. The session's
+  // owner may let it go as soon as the count is down, so the report is taken first.
+  const auto report = session.saved;
   --*session.savesInFlight;
-  if (session.saved) session.saved(saved, localIdentifier);
+  if (report) report(saved, localIdentifier);
 }
 
 void placeInAlbum(PhotoExportSession& session, const std::string& localIdentifier) {

@@ -35,7 +35,8 @@ struct PhotoExportSession {
   // The desktop the share flows hand their files to; without one the Instagram hand-off
   // only opens a registered handler of its link.
   ShareServices* share = nullptr;
-  // Library saves started and not yet finished (`saved` not yet called).
+  // Library saves started and not yet finished. Each is counted down just before a copy
+  // of `saved` is called, so the session may be destroyed once this is 0.
   std::shared_ptr<std::atomic<int>> savesInFlight = std::make_shared<std::atomic<int>>(0);
   // The file of the last library save, in the temporary directory until the next export.
   std::filesystem::path lastSavedFile{};

@@ -271,17 +271,30 @@ class CropZoomTest : public QObject {
     bool shown = false;
     connect(zoom, &ViewportZoomController::zoomFrameShown, this, [&shown] { shown = true; });
 
+    // The window grows just before Ctrl+1, while the viewport's resize still waits to
+    // settle: the zoom is measured against the viewport as it is now.
+    QWidget* viewPort = page->findChild<QWidget*>("viewPort");
+    const int widthBefore = viewPort->width();
+    page->resize(page->width() + 24, page->height());
+    QCOMPARE(viewPort->width(), widthBefore + 24);
+    const QSize drawable = page->renderView()->drawableSize();
+
     // Ctrl+1: one photo pixel on each screen pixel, then dragged to the top left corner.
     page->setFocus();
     QTest::keyClick(page, Qt::Key_1, Qt::ControlModifier);
     QVERIFY(f_.state->isPinch2ZoomEnabled);
+    QCOMPARE(f_.state->viewportSize.width, double(drawable.width()));
+    QCOMPARE(f_.state->viewportSize.height, double(drawable.height()));
     QCOMPARE(f_.state->mtkViewPinchMem * f_.state->hiresToViewPortScale, 1.0);
     QVERIFY2(!zoom->zoomViewShown(), "nothing is rendered while gestures run");
-    QWidget* viewPort = page->findChild<QWidget*>("viewPort");
     drag(viewPort, viewPort->rect().center(), {3, 3}, 400);
     QTRY_VERIFY_WITH_TIMEOUT(shown, 20000);
     QVERIFY(zoom->zoomViewShown());
+    // Still 100 % of the viewport, whose whole drawable the region fills.
+    QCOMPARE(f_.state->mtkViewPinchMem * f_.state->hiresToViewPortScale, 1.0);
     const img::Rect region = f_.state->pinch2ZoomCropRect;
+    QCOMPARE(int(region.width), drawable.width());
+    QCOMPARE(int(region.height), drawable.height());
     QVERIFY2(region.x >= 0 && region.x <= 3 && region.y >= 0 && region.y <= 3,
              qPrintable(QString("%1, %2").arg(region.x).arg(region.y)));
 
@@ -304,6 +317,17 @@ class CropZoomTest : public QObject {
     QTest::mouseRelease(compare, Qt::LeftButton);
     QVERIFY(!page->isComparing());
     QVERIFY(zoom->zoomViewShown());
+
+    // A resize while zoomed goes back to the whole photo, and Ctrl+1 straight after it
+    // is 100 % of the viewport as it is now.
+    page->resize(page->width() + 24, page->height());
+    QVERIFY(!f_.state->isPinch2ZoomEnabled);
+    QVERIFY(!zoom->zoomViewShown());
+    QVERIFY(page->renderView()->viewTransform().isIdentity());
+    QTest::keyClick(page, Qt::Key_1, Qt::ControlModifier);
+    QVERIFY(f_.state->isPinch2ZoomEnabled);
+    QCOMPARE(f_.state->viewportSize.width, double(page->renderView()->drawableSize().width()));
+    QCOMPARE(f_.state->mtkViewPinchMem * f_.state->hiresToViewPortScale, 1.0);
 
     // Closing the editor ends the zoom.
     page->navigateToStartScreen(false);

@@ -152,8 +152,11 @@ class ExportWidgetsTest : public QObject {
     QTest::mouseClick(button, Qt::LeftButton);
   }
 
+  // Until nothing exports and the page has heard so: the end of a save is counted on the
+  // library's thread and reported to the page from the main queue after it.
   bool waitUntilIdle(int timeoutMs = 60000) {
-    return QTest::qWaitFor([this] { return !exports().exportInProgress(); }, timeoutMs);
+    return QTest::qWaitFor([this] { return !exports().exportInProgress() && !f_.page->property("busy").toBool(); },
+                           timeoutMs);
   }
 
   std::vector<photos::Asset> inAlbum() {

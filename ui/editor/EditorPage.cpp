@@ -301,10 +301,7 @@ void EditorPage::buildUi() {
   resizeDebounce_ = new QTimer(this);
   resizeDebounce_->setSingleShot(true);
   resizeDebounce_->setInterval(kResizeDebounceMs);
-  connect(resizeDebounce_, &QTimer::timeout, this, [this] {
-    resizeViewportToImageArea();
-    TriggerImageProcessing();
-  });
+  connect(resizeDebounce_, &QTimer::timeout, this, &EditorPage::viewportResizeSettled);
   showPanel(EditorPanel::Films);
 }
 
@@ -459,6 +456,15 @@ void EditorPage::setUpZoom() {
                         static_cast<QWidget*>(mtkImageViewPinchZoom_)})
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
   zoom_ = new ViewportZoomController(viewPort_, mtkImageView_, mtkImageViewPinchZoom_, *session_, s_.pipelineState);
+  // The zoom's scale and region are measured in the working copy fitted to the viewport:
+  // a zoom begun while a resize waits for its debounce would measure against the old
+  // size, stay off 100 % once the resize lands and draw a region other than the one seen.
+  // The waiting resize is applied first.
+  zoom_->setViewportSettler([this] {
+    if (!resizeDebounce_->isActive()) return;
+    resizeDebounce_->stop();
+    viewportResizeSettled();
+  });
   connect(zoom_, &ViewportZoomController::gestureStarted, this, &EditorPage::compareBtnUp);
   zoom_->reset();  // a session starts unzoomed
 }
@@ -556,6 +562,11 @@ void EditorPage::resizeViewportToImageArea() {
   if (!opened_ || session_->isVideo()) return;
   const QSize drawable = mtkImageView_->drawableSize();
   session_->resizeViewport(drawable.width(), drawable.height());
+}
+
+void EditorPage::viewportResizeSettled() {
+  resizeViewportToImageArea();
+  TriggerImageProcessing();
 }
 
 void EditorPage::layoutPass() {

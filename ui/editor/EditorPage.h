@@ -212,6 +212,7 @@ class EditorPage : public QWidget,
   void restoreAfterSharing();
   void layoutPass();
   void resizeViewportToImageArea();
+  void viewportResizeSettled();
   void deliverSlider(const SliderValue& value);
   void renderFinished(quint64 request);
   void renderFailed(quint64 request);

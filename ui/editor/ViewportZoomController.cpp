@@ -50,6 +50,7 @@ ViewportZoomController::ViewportZoomController(QWidget* viewPort, RenderView* ma
 ViewportZoomController::~ViewportZoomController() { stopAnimation(); }
 
 void ViewportZoomController::refreshHiResSize() {
+  if (settleViewport_) settleViewport_();
   hiResSize_ = manager().CropRotateThenUpdateHiResSizeThenSetViewportSizeAndVpRatioForPinch2Zoom(state_);
 }
 

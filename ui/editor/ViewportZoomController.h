@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "pipeline/ViewportZoom.h"
 #include "platform/image/Bitmap.h"
@@ -38,6 +39,10 @@ class ViewportZoomController : public QObject, public ZoomViews {
 
   // Whether there is a photo to zoom (not a video, not a failed opening).
   void setEnabled(bool enabled) { enabled_ = enabled; }
+  // Runs each time before the zoom measures the photo against the viewport: the screen
+  // applies there a resize of the image area that has not settled yet, so that a zoom
+  // never starts from the size the viewport had before it.
+  void setViewportSettler(std::function<void()> settle) { settleViewport_ = std::move(settle); }
 
   // A pinch with its scale since it began; a pan with its translation in viewport points
   // since it began.
@@ -93,6 +98,7 @@ class ViewportZoomController : public QObject, public ZoomViews {
   EditorSession& session_;
   PipelineStateManager& state_;
   bool enabled_ = false;
+  std::function<void()> settleViewport_;
   img::Size hiResSize_;
   img::AffineTransform transform_;
   QVariantAnimation* animation_ = nullptr;
