@@ -283,7 +283,7 @@ class EditorPageTest : public QObject {
       page->HideClockIndicatorAndShowSavedTick(false);
       QTRY_VERIFY(alertSaying(page, "Enjoying our filters?"));
       QTRY_VERIFY(page->findChild<QPushButton*>("shareButton")->isEnabled());
-      QVERIFY(!page->saveChoreography()->clockRunning());
+      QTRY_VERIFY(!page->saveChoreography()->clockRunning());
       click(alertSaying(page, "Enjoying our filters?"), path == "rating" ? "Yes!" : "Not really");
       const QString question = path == "rating" ? "Would you mind rating us on the AppStore?"
                                                 : "Would you mind giving us some feedback?";

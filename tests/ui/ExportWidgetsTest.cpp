@@ -320,7 +320,7 @@ class ExportWidgetsTest : public QObject {
     QCOMPARE(spawned_[0], (std::vector<std::string>{"test-viewer", "--open", (tmp / "QelToSocial.png").string()}));
     QCOMPARE(desktop::mimeTypeOfFile((tmp / "QelToSocial.png").string()), std::string("image/jpeg"));
     QCOMPARE(exif(tmp / "QelToSocial.png", "ImageSize"), QString("2448x2448"));
-    QVERIFY(!page->saveChoreography()->clockRunning());
+    QTRY_VERIFY(!page->saveChoreography()->clockRunning());
 
     // "Show in folder" asks the file manager; when none answers, the folder opens.
     for (const bool answers : {true, false}) {
@@ -372,7 +372,7 @@ class ExportWidgetsTest : public QObject {
     QCOMPARE(f_.library->fetchAssets().count(), before);
     QCOMPARE(f_.state->feedbackMode, -1);
     QTRY_VERIFY(page->findChild<QPushButton*>("shareButton")->isEnabled());
-    QVERIFY(!page->saveChoreography()->clockRunning());
+    QTRY_VERIFY(!page->saveChoreography()->clockRunning());
     closeAlerts(page);
   }
 

@@ -349,8 +349,7 @@ class ShellWidgetsTest : public QObject {
   void pathInjectionIsRefused() {
     signInLocally();
     const fs::path outside = home_.path().toStdString() + "/secret.jpg";
-    fs::copy_file(testMedia("IMG_20191224_234846.jpg").empty() ? fs::path("/dev/null") : testMedia("IMG_20191224_234846.jpg"),
-                  outside, fs::copy_options::overwrite_existing);
+    std::ofstream(outside) << "a file the hand-off must not reach";
     for (const QString& url : {QString("orvaneapp://?photosextension=yes&filename=x&createdDate=&isVideo=no"
                                       "&fileExtension=jpg&tempFileName=..%2F..%2Fsecret"),
                               QString("orvaneapp://?photosextension=yes&filename=x&createdDate=&isVideo=no"
