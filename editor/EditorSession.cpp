@@ -249,15 +249,7 @@ bool EditorSession::setSliderPosition(const std::string& toolName, int position,
   const int maxScale = second ? tool->maxScaleValue2 : tool->maxScaleValue;
   if (position < minScale || position > maxScale)
     return refuse(name + " takes positions from " + std::to_string(minScale) + " to " + std::to_string(maxScale));
-  const bool rawMode = state_.isRAWMode;
-  const float value = filterValueAt(*tool, position, second, rawMode);
-  if (second) {
-    tool->currentValue2 = value;
-    if (tool->dualRange2 && position != 0) tool->useLeftRange2 = position < 0;
-  } else {
-    (rawMode ? tool->rawCurrentValue : tool->currentValue) = value;
-    if (tool->dualRange && position != 0) tool->useLeftRange = position < 0;
-  }
+  storeSliderPosition(*tool, position, second, state_.isRAWMode);
   return true;
 }
 

@@ -67,18 +67,6 @@ std::optional<ToolInteraction::ToolSelection> ToolInteraction::restoreToolValue(
 
 std::string ToolInteraction::valueLabel(int position) { return std::to_string(position); }
 
-void ToolInteraction::saveToolValue(QELTool& tool, bool second, int position) {
-  const bool raw = rawMode();
-  const float value = filterValueAt(tool, position, second, raw);
-  if (second) {
-    tool.currentValue2 = value;
-    if (tool.dualRange2 && position != 0) tool.useLeftRange2 = position < 0;
-  } else {
-    (raw ? tool.rawCurrentValue : tool.currentValue) = value;
-    if (tool.dualRange && position != 0) tool.useLeftRange = position < 0;
-  }
-}
-
 void ToolInteraction::changed() {
   UpdateToolValueChangeIndicator();
   session_.ConstructEditAndStoreAsLastAppliedEdit();
@@ -96,7 +84,7 @@ ToolInteraction::SliderChange ToolInteraction::toolValueChanged(bool second, int
     // A default no position reaches exactly: the slider stands there, nothing is stored.
     if (IsToolNonDefault(*tool, position, second, raw)) return {false, position, valueLabel(position)};
   }
-  saveToolValue(*tool, second, position);
+  storeSliderPosition(*tool, position, second, raw);
   changed();
   return {true, position, valueLabel(position)};
 }
@@ -110,10 +98,7 @@ ToolInteraction::SliderChange ToolInteraction::touchUp(bool second, int position
       std::abs(position - setup.defaultPosition) <= kSnapPositions) {
     // jumpToMiddle: the slider lands on its default and so does the value.
     position = setup.defaultPosition;
-    if (second)
-      tool->currentValue2 = tool->defaultValue2;
-    else
-      (raw ? tool->rawCurrentValue : tool->currentValue) = defaultValueOf(*tool, false, raw);
+    setCurrentValueOf(*tool, second, raw, defaultValueOf(*tool, second, raw));
     changed();
   } else {
     const SliderChange moved = toolValueChanged(second, position);
@@ -128,14 +113,10 @@ std::optional<ToolSliderSetup> ToolInteraction::restoreToolValueToDefault(bool s
   if (!tool) return std::nullopt;
   guard_.start();
   const bool raw = rawMode();
+  const float neutral = defaultValueOf(*tool, second, raw);
+  setCurrentValueOf(*tool, second, raw, neutral);
   std::optional<ToolSliderSetup> setup;
-  if (!second) {
-    (raw ? tool->rawCurrentValue : tool->currentValue) = defaultValueOf(*tool, false, raw);
-    setup = toolSliderSetup(*tool, false, raw, defaultValueOf(*tool, false, raw));
-  } else {
-    tool->currentValue2 = tool->defaultValue2;
-    if (tool->useSecondSlider) setup = toolSliderSetup(*tool, true, raw, tool->defaultValue2);
-  }
+  if (!second || tool->useSecondSlider) setup = toolSliderSetup(*tool, second, raw, neutral);
   changed();
   return setup;
 }
@@ -149,7 +130,7 @@ std::optional<ToolSliderSetup> ToolInteraction::diceButtonTouchUp() {
   if (QELTool* dust = toolNamed(&session_.tools(), kDust)) {
     if (currentValueOf(*dust, false, raw) == defaultValueOf(*dust, false, raw)) {
       // At its default the new texture would not show: DUST goes to its maximum.
-      (raw ? dust->rawCurrentValue : dust->currentValue) = raw ? dust->rawMaxValue : dust->maxValue;
+      setCurrentValueOf(*dust, false, raw, raw ? dust->rawMaxValue : dust->maxValue);
       if (selected() == dust) setup = toolSliderSetup(*dust, false, raw, currentValueOf(*dust, false, raw));
     }
   }

@@ -83,7 +83,6 @@ class ToolInteraction {
  private:
   QELTool* selected() const { return strip_.selectedTool(); }
   bool rawMode() const { return session_.isRawMode(); }
-  void saveToolValue(QELTool& tool, bool second, int position);
   void changed();
 
   EditorSession& session_;

@@ -14,6 +14,13 @@ float currentValueOf(const QELTool& tool, bool second, bool isRAWMode) {
   return isRAWMode ? tool.rawCurrentValue : tool.currentValue;
 }
 
+void setCurrentValueOf(QELTool& tool, bool second, bool isRAWMode, float value) {
+  if (second)
+    tool.currentValue2 = value;
+  else
+    (isRAWMode ? tool.rawCurrentValue : tool.currentValue) = value;
+}
+
 int positionOf(const QELTool& tool, bool second, bool isRAWMode, float value) {
   return HelperManager::converFilterValueToUIMeasure(tool, value, second, isRAWMode);
 }
@@ -37,6 +44,13 @@ float filterValueAt(const QELTool& tool, int position, bool second, bool isRAWMo
   const float neutral = defaultValueOf(tool, second, isRAWMode);
   if (position == positionOf(tool, second, isRAWMode, neutral)) return neutral;
   return HelperManager::convertUIMeasureToFilterValue(tool, position, second, isRAWMode);
+}
+
+void storeSliderPosition(QELTool& tool, int position, bool second, bool isRAWMode) {
+  setCurrentValueOf(tool, second, isRAWMode, filterValueAt(tool, position, second, isRAWMode));
+  if (position == 0) return;
+  if (second && tool.dualRange2) tool.useLeftRange2 = position < 0;
+  if (!second && tool.dualRange) tool.useLeftRange = position < 0;
 }
 
 bool IsToolNonDefault(const QELTool& tool, int position, bool second, bool isRAWMode) {

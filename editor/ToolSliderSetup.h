@@ -34,6 +34,7 @@ ToolSliderSetup toolSliderSetup(const QELTool& tool, bool second, bool isRAWMode
 // The default filter value of a slider, and the position it sits at.
 float defaultValueOf(const QELTool& tool, bool second, bool isRAWMode);
 float currentValueOf(const QELTool& tool, bool second, bool isRAWMode);
+void setCurrentValueOf(QELTool& tool, bool second, bool isRAWMode, float value);
 int positionOf(const QELTool& tool, bool second, bool isRAWMode, float value);
 
 // The filter value a slider at `position` gives its tool: the scale's value there, except
@@ -41,6 +42,9 @@ int positionOf(const QELTool& tool, bool second, bool isRAWMode, float value);
 // default exactly (a centred -1 ... 1 scale gives -2.2e-8 in its middle), and a slider put
 // back on its default must leave the picture and the tool's marks as they were.
 float filterValueAt(const QELTool& tool, int position, bool second, bool isRAWMode);
+// The tool takes a slider at `position`: its filter value there, and for a two-range
+// slider away from the middle the side it stands on.
+void storeSliderPosition(QELTool& tool, int position, bool second, bool isRAWMode);
 
 // Whether a slider at `position` leaves its tool at another value than the default: the
 // position's filter value against the default (GRAIN's second slider against its own).
