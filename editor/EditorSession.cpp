@@ -46,6 +46,17 @@ photos::ImageRequestOptions libraryRequest(photos::Version version) {
   return options;
 }
 
+// `image` drawn whole as RGBA8 by the state's context; empty, with the failure logged,
+// when there is no image or it cannot be drawn.
+img::Bitmap drawn(const PipelineStateManager& state, const img::Image& image, const std::string& what) {
+  std::string error;
+  std::optional<img::Bitmap> pixels =
+      image ? state.renderContext().render(image, image.extent(), img::PixelFormat::RGBA8, std::nullopt, &error)
+            : std::nullopt;
+  if (!pixels) diag::log(what + " failed: " + (error.empty() ? std::string("no image") : error));
+  return pixels ? std::move(*pixels) : img::Bitmap();
+}
+
 }  // namespace
 
 const QELFilm* findFilm(const QELFilmCategoryContainer& films, const std::string& name, std::int32_t& category) {
@@ -388,13 +399,9 @@ void EditorSession::renderOne(RenderKind kind, std::uint64_t request, const Zoom
   const bool zoomView = photo && zoom.enabled && kind != RenderKind::SliderDrag;
   if (mainView) {
     const img::Image image = HelperManager::processCoreImageFiltersInnerFunction(true, state_, {}, false);
-    std::string error;
-    std::optional<img::Bitmap> pixels =
-        image ? state_.renderContext().render(image, image.extent(), img::PixelFormat::RGBA8, std::nullopt, &error)
-              : std::nullopt;
-    if (!pixels) diag::log("The editor's render failed: " + (error.empty() ? std::string("no image") : error));
+    img::Bitmap pixels = drawn(state_, image, "The editor's render");
     std::lock_guard lock(sinkMutex_);
-    if (sink_) sink_({pixels ? std::move(*pixels) : img::Bitmap(), request, false});
+    if (sink_) sink_({std::move(pixels), request, false});
   }
   if (zoomView) {
     img::Bitmap pixels = renderZoomFrame(zoom.cropRect);
@@ -422,12 +429,7 @@ img::Bitmap EditorSession::renderZoomFrame(const img::Rect& cropRect) {
   const RegionOfInterest region(state_, cropRect);
   const img::Image full = HelperManager::processCoreImageFiltersInnerFunction(false, state_, {}, true);
   const img::Image shown = manager.PinchAndZoomProcessedHiResCI(full, state_, cropRect, state_.viewportSize);
-  std::string error;
-  const auto pixels =
-      shown ? state_.renderContext().render(shown, shown.extent(), img::PixelFormat::RGBA8, std::nullopt, &error)
-            : std::nullopt;
-  if (!pixels) diag::log("The editor's zoomed render failed: " + (error.empty() ? std::string("no image") : error));
-  return pixels ? *pixels : img::Bitmap();
+  return drawn(state_, shown, "The editor's zoomed render");
 }
 
 void EditorSession::waitForRenders() {
