@@ -12,4 +12,10 @@ bool PresetContainsNonDefaultValues(const QELPreset& p) {
   return anyFlag || p.lookupName != kDefaultLookupName;
 }
 
+std::string lookKey(const QELPreset& preset) {
+  QELPreset key = preset;
+  key.uuid.clear();
+  return json::encode(key);
+}
+
 }  // namespace orvane

@@ -118,4 +118,8 @@ inline constexpr const char* kNoFilmDisplayName = "None";
 // film is chosen.
 bool PresetContainsNonDefaultValues(const QELPreset& preset);
 
+// What identifies the look a preset holds: its values, not its own identifier, so that
+// the same values under another uuid count as the same look.
+std::string lookKey(const QELPreset& preset);
+
 }  // namespace orvane

@@ -15,11 +15,7 @@ constexpr const char* kCategoryName = "MY EDITS";
 
 // The same name and the same look; the look's own identifier is not part of it.
 bool sameEdit(const QELEdit& a, const QELEdit& b) {
-  const auto look = [](QELPreset preset) {
-    preset.uuid.clear();
-    return json::toJson(preset);
-  };
-  return a.editName == b.editName && look(a.qelPreset) == look(b.qelPreset);
+  return a.editName == b.editName && lookKey(a.qelPreset) == lookKey(b.qelPreset);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "catalog/CatalogLookups.h"
-#include "catalog/JsonRecord.h"
 #include "catalog/LookCapture.h"
 #include "catalog/PresetModes.h"
 #include "pipeline/DustStage.h"
@@ -52,11 +51,7 @@ EditThumbnailRenderer::~EditThumbnailRenderer() {
   waitUntilIdle();
 }
 
-std::string EditThumbnailRenderer::lookKey(const QELPreset& look) {
-  QELPreset key = look;
-  key.uuid.clear();  // the same values under another identifier look the same
-  return json::encode(key);
-}
+std::string EditThumbnailRenderer::lookKey(const QELPreset& look) { return orvane::lookKey(look); }
 
 void EditThumbnailRenderer::cancelPending() { ++generation_; }
 
