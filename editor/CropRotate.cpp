@@ -35,7 +35,11 @@ double RotationWheel::snappedTarget(double target) const {
   // So a fling never passes through 0 degrees.
   const double aim = target - zeroOffset, now = contentOffset - zeroOffset;
   if (std::fabs(aim) <= kCellWidth / 3 || aim * now < 0) return zeroOffset;
-  return std::clamp(target, minimumOffset(), std::max(minimumOffset(), maximumOffset()));
+  return clampedOffset(target);
+}
+
+double RotationWheel::clampedOffset(double offset) const {
+  return std::clamp(offset, minimumOffset(), std::max(minimumOffset(), maximumOffset()));
 }
 
 img::Rect CropScrollView::imageViewFrame() const {
@@ -214,10 +218,7 @@ void QELCropRotate::PrepareRotateCollectionView(double wheelWidth, double angleD
 }
 
 void QELCropRotate::wheelScrolled(double offset) {
-  wheel_.contentOffset =
-      offset == wheel_.zeroOffset
-          ? offset
-          : std::clamp(offset, wheel_.minimumOffset(), std::max(wheel_.minimumOffset(), wheel_.maximumOffset()));
+  wheel_.contentOffset = offset == wheel_.zeroOffset ? offset : wheel_.clampedOffset(offset);
   if (instrument_ != kRotateInstrument) return;
   if (selectedRatio_) {
     UpdateScrollViewSettings(false);

@@ -59,6 +59,7 @@ struct RotationWheel {
 
   double minimumOffset() const { return -leftInset; }
   double maximumOffset() const { return kContentWidth + rightInset - boundsWidth; }
+  double clampedOffset(double offset) const;
   // ((offset + left inset) / content width) x 91 - 45; 0 when not finite.
   double angleDegrees() const;
   double offsetForAngle(double degrees) const;
