@@ -54,6 +54,11 @@ std::optional<std::string> EditActions::GetHighlightedNameUuid() const {
 
 void EditActions::showStrip() {
   view_.editStripRebuilt(entries(), selection_, StripScroll::Start);
+  showHelperMessage();
+}
+
+void EditActions::showHelperMessage() {
+  // The new-edit entry alone is a list without edits.
   view_.showHelperMessage(entries().size() <= 1);
 }
 
@@ -148,7 +153,7 @@ void EditActions::NewEditClose() {
 }
 
 void EditActions::finishNameDialog() {
-  view_.showHelperMessage(entries().size() <= 1);
+  showHelperMessage();
   view_.closeNameDialog();
   isRenamingEdit_ = false;
 }
@@ -221,7 +226,7 @@ void EditActions::DeleteEdit() {
   const std::vector<QELEdit> before = savedEdits();
   if (orvane::DeleteEdit(*document_, edit->uuid, context_)) reportRenumbering(before);
   SaveAndUpdateUI(highlight, StripScroll::End);
-  view_.showHelperMessage(entries().size() <= 1);
+  showHelperMessage();
 }
 
 void EditActions::reportRenumbering(const std::vector<QELEdit>& before) {
@@ -282,7 +287,7 @@ EditActions::ImportResult EditActions::importEdits(const std::filesystem::path& 
   if (import.added.empty()) return result;
   AppendEdits(*document_, import.added, context_);
   SaveAndUpdateUI(selection_.highlighted, StripScroll::End);
-  view_.showHelperMessage(entries().size() <= 1);
+  showHelperMessage();
   return result;
 }
 

@@ -110,6 +110,7 @@ class EditActions {
   const QELEdit* findEdit(const std::string& uuid) const;
   void restore(const QELPreset& look, const RestoreOptions& options);
   void SaveAndUpdateUI(const std::string& uuid, StripScroll scroll);
+  void showHelperMessage();
   void finishNameDialog();
   void reportRenumbering(const std::vector<QELEdit>& before);
 
