@@ -46,9 +46,7 @@ AdjustmentsPanel::AdjustmentsPanel(QELToolScrollView& tools, QWidget* parent)
   dice_->setToolTip("New dust and scratches");
   dice_->setFixedSize(40, 40);
   dice_->setIconSize(QSize(26, 26));
-  QPixmap dice = QPixmap::fromImage(tintedArtwork("dice-button", int(26 * devicePixelRatioF()), themeColours().quietInk));
-  dice.setDevicePixelRatio(devicePixelRatioF());
-  dice_->setIcon(QIcon(dice));
+  dice_->setIcon(tintedArtworkIcon("dice-button", 26, themeColours().quietInk, devicePixelRatioF()));
   dice_->setStyleSheet("QPushButton { border: none; background: transparent; }");
   dice_->hide();
 
