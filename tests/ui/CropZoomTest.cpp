@@ -224,6 +224,20 @@ class CropZoomTest : public QObject {
     QVERIFY(std::fabs(panel->tool().wheel().angleDegrees() - 0.5) < 1e-9);
     QTest::keyClick(panel->wheel(), Qt::Key_Left);
     QCOMPARE(panel->tool().wheel().angleDegrees(), 0.0);  // a step across zero stops on it
+    // A press catches a gliding wheel: the glide ends there, and the wheel settles anew
+    // where it is let go.
+    PageStack::setAnimationsEnabled(true);
+    panel->wheel()->settle(panel->tool().wheel().offsetForAngle(-3));
+    QVERIFY(panel->wheel()->settling());
+    const QPoint middle = panel->wheel()->rect().center();
+    QTest::mousePress(panel->wheel(), Qt::LeftButton, {}, middle);
+    QVERIFY(!panel->wheel()->settling());
+    QTest::qWait(20);
+    QTest::mouseRelease(panel->wheel(), Qt::LeftButton, {}, middle);
+    QTRY_VERIFY(!panel->wheel()->settling());
+    PageStack::setAnimationsEnabled(false);
+    QTest::keyClick(panel->wheel(), Qt::Key_Home);
+    QCOMPARE(panel->tool().wheel().angleDegrees(), 0.0);
 
     // A wide window: the tablet twin, the frame and the wheel laid out again.
     QTest::keyClick(panel->wheel(), Qt::Key_PageUp);

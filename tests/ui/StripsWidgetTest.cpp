@@ -234,6 +234,14 @@ class StripsWidgetTest : public QObject {
     settle();
     QCOMPARE(slider()->value(), 52);
     QCOMPARE(tool("FADE").currentValue, HelperManager::convertUIMeasureToFilterValue(tool("FADE"), 52, false, false));
+    // A drag begun right after a key keeps the value in sight until it is let go.
+    QTest::keyClick(slider(), Qt::Key_Up);
+    QTest::mousePress(slider(), Qt::LeftButton, {}, sliderPoint(52));
+    QTest::qWait(900);  // past the key's flash of the value
+    QCOMPARE(adjustments().valueLabelOpacity(), 1.0);
+    QTest::mouseRelease(slider(), Qt::LeftButton, {}, sliderPoint(52));
+    QCOMPARE(adjustments().valueLabelOpacity(), 0.0);
+    settle();
     drawnFrameMatchesTheCommandLine();
 
     // The film's strength, from the keyboard.

@@ -46,9 +46,7 @@ AdjustmentsPanel::AdjustmentsPanel(QELToolScrollView& tools, QWidget* parent)
   dice_->setToolTip("New dust and scratches");
   dice_->setFixedSize(40, 40);
   dice_->setIconSize(QSize(26, 26));
-  QPixmap dice = QPixmap::fromImage(tintedArtwork("dice-button", int(26 * devicePixelRatioF()), themeColours().quietInk));
-  dice.setDevicePixelRatio(devicePixelRatioF());
-  dice_->setIcon(QIcon(dice));
+  dice_->setIcon(tintedArtworkIcon("dice-button", 26, themeColours().quietInk, devicePixelRatioF()));
   dice_->setStyleSheet("QPushButton { border: none; background: transparent; }");
   dice_->hide();
 
@@ -139,6 +137,9 @@ void AdjustmentsPanel::configure(bool second, const ToolSliderSetup& setup) {
 void AdjustmentsPanel::showValue(const std::string& text) { valueLabel_->setText(QString::fromStdString(text)); }
 
 void AdjustmentsPanel::fadeValueLabel(bool in) {
+  // The latest fade decides: none before it (nor a key's flash) fades the label later.
+  flash_->stop();
+  if (fade_) fade_->stop();
   const int fade = kitDuration(kLabelFadeMs);
   if (fade <= 0) return valueOpacity_->setOpacity(in ? 1 : 0);
   auto* group = new QSequentialAnimationGroup(valueLabel_);
@@ -147,10 +148,12 @@ void AdjustmentsPanel::fadeValueLabel(bool in) {
   animation->setEndValue(in ? 1.0 : 0.0);
   animation->setDuration(fade);
   group->addAnimation(animation);
+  fade_ = group;
   group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void AdjustmentsPanel::flashValueLabel() {
+  if (fade_) fade_->stop();
   valueOpacity_->setOpacity(1);
   flash_->start();
 }

@@ -3,6 +3,7 @@
 // touched), one or two tool sliders with the dice beside them for DUST, the date-stamp
 // switch in their place for DATE STAMP, and the tool strip under them. It shows what the
 // tool rules answer; what the controls report goes to the editor's strips.
+#include <QPointer>
 #include <QWidget>
 
 #include "editor/ToolInteraction.h"
@@ -13,6 +14,7 @@
 
 class QLabel;
 class QGraphicsOpacityEffect;
+class QAbstractAnimation;
 class QAbstractButton;
 class QStackedWidget;
 
@@ -53,6 +55,7 @@ class AdjustmentsPanel : public QWidget {
   QLabel* valueLabel_;
   QGraphicsOpacityEffect* valueOpacity_;
   class QTimer* flash_;
+  QPointer<QAbstractAnimation> fade_;  // the label's fade under way
   QStackedWidget* controls_;
   QWidget* sliderPanel_;  // SliderAndButtonStackView
   QWidget* dateStampView_;

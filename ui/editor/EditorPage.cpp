@@ -176,9 +176,7 @@ void EditorPage::buildUi() {
   // Top bar.
   // The cross the crop panel closes with, in the bars' ink.
   qelCloseButton_ = makeButton(this, "qelCloseButton", QString(), "Close the editor");
-  QPixmap cross = QPixmap::fromImage(tintedArtwork("Icon Cancel", int(22 * devicePixelRatioF()), themeColours().ink));
-  cross.setDevicePixelRatio(devicePixelRatioF());
-  qelCloseButton_->setIcon(QIcon(cross));
+  qelCloseButton_->setIcon(tintedArtworkIcon("Icon Cancel", 22, themeColours().ink, devicePixelRatioF()));
   qelCloseButton_->setIconSize({22, 22});
   settingsButton_ = makeButton(this, "settingsButton", "Settings", "Settings");
   cropRotateButton_ = makeButton(this, "CropRotateButton", "Crop", "Crop and rotate");

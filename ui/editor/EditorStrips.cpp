@@ -51,7 +51,7 @@ EditorStrips::EditorStrips(EditorPage& page, prefs::PreferencesStore& store, QWi
   });
   buildFilmsPanel(page.panel(EditorPanel::Films));
   buildAdjustmentsPanel(page.panel(EditorPanel::Adjustments));
-  applyLayoutSizes();
+  setLayout(layout_);
   // The phone strips follow the device class of the window's size, which any resize may change.
   page.installEventFilter(this);
 }
@@ -115,6 +115,7 @@ void EditorStrips::buildAdjustmentsPanel(QWidget* panel) {
 
 void EditorStrips::setLayout(LayoutKind kind) {
   layout_ = kind;
+  applyPanelLook(*carousel_, layout_ == LayoutKind::Phone);
   applyLayoutSizes();
 }
 
@@ -122,7 +123,6 @@ void EditorStrips::applyLayoutSizes() {
   // Phone strips follow the device class; tablet strips take the tablet row.
   const bool responsive = layout_ == LayoutKind::Tablet;
   const int deviceType = sharedDeviceTypeManager().GetDeviceType();
-  applyPanelLook(*carousel_, !responsive);
   filmStrip_->setButtonSize(filmButtonSize(deviceType, responsive));
   adjustments_->toolStrip()->setButtonSize(toolButtonSize(deviceType, responsive));
 }

@@ -186,9 +186,7 @@ void EditsPanel::setLayoutKind(LayoutKind kind) {
   export_->setText(compact ? QString() : QStringLiteral("Export\u2026"));
   const qreal ratio = devicePixelRatioF();
   for (auto [button, drawing] : {std::pair{import_, "edits-import"}, std::pair{export_, "edits-export"}}) {
-    QPixmap icon = QPixmap::fromImage(tintedArtwork(drawing, int(16 * ratio), themeColours().ink));
-    icon.setDevicePixelRatio(ratio);
-    button->setIcon(compact ? QIcon(icon) : QIcon());
+    button->setIcon(compact ? tintedArtworkIcon(drawing, 16, themeColours().ink, ratio) : QIcon());
     button->setIconSize({16, 16});
   }
   const int room = std::max({discard_->sizeHint().width(), apply_->sizeHint().width(),

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <cmath>
 
 #include "editor/CropRotate.h"
@@ -42,7 +41,7 @@ void RotationWheelView::scrollTo(double offset) {
 }
 
 void RotationWheelView::settle(double target) {
-  if (glide_) glide_->stop();
+  glide_.stop();
   const double stop = tool_.wheelDragEnded(target);
   const double from = tool_.wheel().contentOffset;
   const auto rest = [this, stop] {
@@ -51,20 +50,10 @@ void RotationWheelView::settle(double target) {
     emit turned();
   };
   if (!PageStack::animationsEnabled() || std::fabs(stop - from) < 0.5) return rest();
-  glide_ = new QVariantAnimation(this);
-  glide_->setDuration(kGlideMs);
-  glide_->setStartValue(from);
-  glide_->setEndValue(stop);
-  glide_->setEasingCurve(QEasingCurve::OutCubic);
-  connect(glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { scrollTo(v.toDouble()); });
-  connect(glide_, &QVariantAnimation::finished, this, [this, rest] {
-    glide_ = nullptr;
-    rest();
-  });
-  glide_->start(QAbstractAnimation::DeleteWhenStopped);
+  glide_.run(from, stop, kGlideMs, QEasingCurve::OutCubic, [this](double offset) { scrollTo(offset); }, rest);
 }
 
-bool RotationWheelView::settling() const { return glide_ != nullptr || wheelRest_->isActive(); }
+bool RotationWheelView::settling() const { return glide_.isRunning() || wheelRest_->isActive(); }
 
 void RotationWheelView::describeAngle() {
   setAccessibleDescription(QString("%1 degrees").arg(tool_.wheel().angleDegrees(), 0, 'f', 1));
@@ -120,7 +109,7 @@ void RotationWheelView::resizeEvent(QResizeEvent* event) {
 
 void RotationWheelView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  if (glide_) glide_->stop();
+  glide_.stop();
   dragging_ = true;
   pressX_ = lastX_ = event->position().x();
   pressOffset_ = tool_.wheel().contentOffset;
@@ -146,7 +135,7 @@ void RotationWheelView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RotationWheelView::wheelEvent(QWheelEvent* event) {
-  if (glide_) glide_->stop();
+  glide_.stop();
   const double delta = event->pixelDelta().x() != 0 ? -double(event->pixelDelta().x())
                                                     : event->angleDelta().y() / 120.0 * RotationWheel::kCellWidth;
   scrollTo(tool_.wheel().contentOffset + delta);

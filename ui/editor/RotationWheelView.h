@@ -7,8 +7,9 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include "ui/kit/ValueAnimation.h"
+
 class QTimer;
-class QVariantAnimation;
 
 namespace orvane {
 class QELCropRotate;
@@ -49,7 +50,7 @@ class RotationWheelView : public QWidget {
   double pressX_ = 0, pressOffset_ = 0;
   double velocity_ = 0, lastX_ = 0;
   QElapsedTimer sinceMove_;
-  QVariantAnimation* glide_ = nullptr;
+  ValueAnimation glide_{this};
   QTimer* wheelRest_ = nullptr;
 };
 

@@ -30,4 +30,10 @@ QImage tintedArtwork(const std::string& imageName, int side, const QColor& colou
   return tinted(image, colour);
 }
 
+QIcon tintedArtworkIcon(const std::string& imageName, int side, const QColor& colour, qreal ratio) {
+  QPixmap pixmap = QPixmap::fromImage(tintedArtwork(imageName, int(side * ratio), colour));
+  pixmap.setDevicePixelRatio(ratio);
+  return QIcon(pixmap);
+}
+
 }  // namespace orvane::ui

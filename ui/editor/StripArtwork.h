@@ -4,6 +4,7 @@
 // file buttons and the close cross, drawn from the SVG resources at a size in pixels and
 // in one colour.
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <string>
 
@@ -13,5 +14,7 @@ namespace orvane::ui {
 std::string artworkNameFor(const std::string& imageName);
 // Empty when there is no such drawing.
 QImage tintedArtwork(const std::string& imageName, int sidePixels, const QColor& colour);
+// The drawing as an icon `side` points across, sharp at `ratio` pixels a point.
+QIcon tintedArtworkIcon(const std::string& imageName, int side, const QColor& colour, qreal ratio);
 
 }  // namespace orvane::ui

@@ -4,7 +4,6 @@
 #include <QNativeGestureEvent>
 #include <QTimer>
 #include <QTouchEvent>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cmath>
@@ -47,7 +46,7 @@ ViewportZoomController::ViewportZoomController(QWidget* viewPort, RenderView* ma
   connect(wheelPanEnd_, &QTimer::timeout, this, [this] { handlePan(GesturePhase::Ended, wheelPan_); });
 }
 
-ViewportZoomController::~ViewportZoomController() { stopAnimation(); }
+ViewportZoomController::~ViewportZoomController() = default;
 
 void ViewportZoomController::refreshHiResSize() {
   if (settleViewport_) settleViewport_();
@@ -168,7 +167,7 @@ void ViewportZoomController::presentZoomFrame(img::Bitmap pixels, std::uint64_t 
 
 bool ViewportZoomController::zoomViewShown() const { return zoomView_ && zoomView_->isVisible(); }
 
-bool ViewportZoomController::animating() const { return animation_ != nullptr; }
+bool ViewportZoomController::animating() const { return animation_.isRunning(); }
 
 ZoomView ViewportZoomController::mainView() const {
   ZoomView view;
@@ -195,26 +194,16 @@ void ViewportZoomController::animateMainTransform(const img::AffineTransform& tr
     return;
   }
   const img::AffineTransform from = transform_;
-  animation_ = new QVariantAnimation(this);
-  animation_->setDuration(int(kZoomAnimation.count()));
-  animation_->setStartValue(0.0);
-  animation_->setEndValue(1.0);
-  animation_->setEasingCurve(QEasingCurve::InOutQuad);
-  connect(animation_, &QVariantAnimation::valueChanged, this,
-          [this, from, transform](const QVariant& k) { setMainTransform(between(from, transform, k.toDouble())); });
-  connect(animation_, &QVariantAnimation::finished, this, [this, transform, completion] {
-    animation_ = nullptr;
-    setMainTransform(transform);
-    if (completion) completion();
-  });
-  animation_->start(QAbstractAnimation::DeleteWhenStopped);
+  animation_.run(0, 1, int(kZoomAnimation.count()), QEasingCurve::InOutQuad,
+                 [this, from, transform](double k) { setMainTransform(between(from, transform, k)); },
+                 [this, transform, completion] {
+                   setMainTransform(transform);
+                   if (completion) completion();
+                 });
 }
 
-void ViewportZoomController::stopAnimation() {
-  if (!animation_) return;
-  QVariantAnimation* running = std::exchange(animation_, nullptr);
-  running->stop();  // deletes it, without its completion: the next gesture commits afresh
-}
+// Without its completion: the next gesture commits afresh.
+void ViewportZoomController::stopAnimation() { animation_.stop(); }
 
 void ViewportZoomController::setZoomViewHidden(bool hidden) {
   if (hidden) zoomFrameCurrent_ = false;

@@ -15,10 +15,10 @@
 
 #include "pipeline/ViewportZoom.h"
 #include "platform/image/Bitmap.h"
+#include "ui/kit/ValueAnimation.h"
 
 class QKeyEvent;
 class QTimer;
-class QVariantAnimation;
 class QWidget;
 
 namespace orvane {
@@ -101,7 +101,7 @@ class ViewportZoomController : public QObject, public ZoomViews {
   std::function<void()> settleViewport_;
   img::Size hiResSize_;
   img::AffineTransform transform_;
-  QVariantAnimation* animation_ = nullptr;
+  ValueAnimation animation_{this};
   // Zoom frames of requests made before the last gesture show a region no longer seen.
   std::atomic<std::uint64_t> staleUpTo_{0};
 
