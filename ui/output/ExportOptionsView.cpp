@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVariantAnimation>
 #include <cmath>
 
 #include "ui/kit/PageStack.h"
@@ -111,7 +110,7 @@ void QELExportOptionButton::paintEvent(QPaintEvent*) {
 }
 
 ExportOptionsView::ExportOptionsView(ExportOptionsPanel& panel, QWidget* editorMainView)
-    : QWidget(editorMainView), panel_(panel) {
+    : QWidget(editorMainView), panel_(panel), slide_(this) {
   setObjectName("exportOptionsView");
   setAccessibleName("Export Options");
   setFocusPolicy(Qt::StrongFocus);
@@ -287,7 +286,7 @@ void ExportOptionsView::slideOut() {
 }
 
 void ExportOptionsView::animateSlide(double to, std::function<void()> done) {
-  if (slide_) slide_->stop();
+  slide_.stop();
   const int ms = PageStack::animationsEnabled() ? int(kSlideMs * std::abs(to - shown_)) : 0;
   if (ms == 0) {
     shown_ = to;
@@ -296,20 +295,11 @@ void ExportOptionsView::animateSlide(double to, std::function<void()> done) {
     if (done) done();
     return;
   }
-  slide_ = new QVariantAnimation(this);
-  slide_->setStartValue(shown_);
-  slide_->setEndValue(to);
-  slide_->setDuration(ms);
-  slide_->setEasingCurve(to > shown_ ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
-  connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    shown_ = v.toDouble();
+  slide_.run(shown_, to, ms, to > shown_ ? QEasingCurve::OutCubic : QEasingCurve::InCubic, [this](double value) {
+    shown_ = value;
     placeContent();
     update();
-  });
-  connect(slide_, &QVariantAnimation::finished, this, [done] {
-    if (done) done();
-  });
-  slide_->start(QAbstractAnimation::DeleteWhenStopped);
+  }, std::move(done));
 }
 
 void ExportOptionsView::placeContent() {
