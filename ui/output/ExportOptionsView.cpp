@@ -103,7 +103,7 @@ void QELExportOptionButton::paintEvent(QPaintEvent*) {
     exportArtwork("confirm-no-padding").paint(&p, QRect(QPoint(width() - 16 - tick.width(), (height() - tick.height()) / 2), tick));
   }
   if (hasFocus()) {
-    p.setPen(QPen(QColor("#4F5B6E"), 2));
+    p.setPen(QPen(themeColours().active, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
@@ -333,7 +333,7 @@ bool ExportOptionsView::focusNextPrevChild(bool next) {
   const qsizetype at = stops.indexOf(focusWidget());
   const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : stops.size() - 1)) % stops.size();
   stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  if (auto* area = qobject_cast<QScrollArea*>(scroll_)) area->ensureWidgetVisible(stops[to]);
+  scroll_->ensureWidgetVisible(stops[to]);
   return true;
 }
 
