@@ -12,7 +12,6 @@
 
 #include "ui/editor/StripArtwork.h"
 #include "ui/kit/AnimationTime.h"
-#include "ui/kit/Fonts.h"
 #include "ui/kit/PanelLook.h"
 #include "ui/kit/PressableButton.h"
 #include "ui/shell/Theme.h"
@@ -36,7 +35,7 @@ AdjustmentsPanel::AdjustmentsPanel(QELToolScrollView& tools, QWidget* parent)
   setObjectName("adjustmentsPanel");
   slider1_->setObjectName("toolSlider");
   slider2_->setObjectName("toolSlider2");
-  for (ToolSlider* s : {slider1_, slider2_}) s->setLabelFont(namedFont("SourceSansPro-Light", 11));
+  for (ToolSlider* s : {slider1_, slider2_}) s->setLabelFont(qtFont("SourceSansPro-Light", 11));
   slider1_->setAccessibleName("Tool value");
   slider2_->setAccessibleName("Second tool value");
   spacer_->setFixedWidth(16);
@@ -63,7 +62,7 @@ AdjustmentsPanel::AdjustmentsPanel(QELToolScrollView& tools, QWidget* parent)
   auto* stamp = new QHBoxLayout(dateStampView_);
   stamp->setContentsMargins(16, 0, 16, 0);
   auto* stampTitle = new QLabel("DATE STAMP");
-  stampTitle->setFont(namedFont("SourceSansPro-Regular", 13));
+  stampTitle->setFont(qtFont("SourceSansPro-Regular", 13));
   applyPanelLook(*stampTitle, true);
   dateStampSwitch_->setObjectName("timestampSwitch");
   dateStampSwitch_->setAccessibleName("Date stamp");
@@ -80,7 +79,7 @@ AdjustmentsPanel::AdjustmentsPanel(QELToolScrollView& tools, QWidget* parent)
 
   valueLabel_->setObjectName("toolValueLabel");
   valueLabel_->setAlignment(Qt::AlignCenter);
-  valueLabel_->setFont(namedFont("SourceSansPro-Regular", 15));
+  valueLabel_->setFont(qtFont("SourceSansPro-Regular", 15));
   applyPanelLook(*valueLabel_);
   valueLabel_->setAccessibleName("Slider value");
   valueLabel_->setFixedHeight(20);

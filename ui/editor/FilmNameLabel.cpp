@@ -7,7 +7,7 @@
 #include <QSequentialAnimationGroup>
 
 #include "ui/kit/AnimationTime.h"
-#include "ui/kit/Fonts.h"
+#include "ui/shell/Theme.h"
 
 namespace orvane::ui {
 
@@ -15,7 +15,7 @@ FilmNameLabel::FilmNameLabel(QWidget* picture) : QLabel(picture), effect_(new QG
   setObjectName("filmNameLabel");
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAlignment(Qt::AlignCenter);
-  setFont(namedFont("SourceSansPro-Regular", 30));
+  setFont(qtFont("SourceSansPro-Regular", 30));
   setStyleSheet("QLabel { color: white; background: rgba(0, 0, 0, 90); border-radius: 10px; padding: 8px 18px; }");
   effect_->setOpacity(0);
   setGraphicsEffect(effect_);

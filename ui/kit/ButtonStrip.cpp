@@ -232,6 +232,17 @@ void ButtonStrip::focusOutEvent(QFocusEvent* event) {
   showCursor(false);
 }
 
+void ButtonStrip::beginPress(double x, const QPoint& global, StripButton* button) {
+  stopAnimation();
+  setFocus(Qt::MouseFocusReason);
+  pressing_ = true;
+  dragging_ = pressConsumed_ = false;
+  pressX_ = x;
+  pressOffset_ = offset_;
+  pressGlobal_ = global;
+  pressedButton_ = button;
+}
+
 bool ButtonStrip::dragTo(double x) {
   if (!dragging_ && std::abs(x - pressX_) < QApplication::startDragDistance()) return false;
   if (!dragging_) {
@@ -252,14 +263,7 @@ bool ButtonStrip::eventFilter(QObject* watched, QEvent* event) {
       auto* e = static_cast<QMouseEvent*>(event);
       if (e->button() != Qt::LeftButton) break;
       const QPointF here = mapFromGlobal(e->globalPosition());
-      stopAnimation();
-      setFocus(Qt::MouseFocusReason);
-      pressing_ = true;
-      dragging_ = pressConsumed_ = false;
-      pressX_ = here.x();
-      pressOffset_ = offset_;
-      pressGlobal_ = e->globalPosition().toPoint();
-      pressedButton_ = b;
+      beginPress(here.x(), e->globalPosition().toPoint(), b);
       touchAt(here.x());
       if (b) {
         if (b->tag() != cursor_) setKeyboardIndex(b->tag());
@@ -300,13 +304,7 @@ bool ButtonStrip::eventFilter(QObject* watched, QEvent* event) {
 // Presses on the strip beside the buttons drag the row too.
 void ButtonStrip::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  stopAnimation();
-  setFocus(Qt::MouseFocusReason);
-  pressing_ = true;
-  dragging_ = pressConsumed_ = false;
-  pressX_ = event->position().x();
-  pressOffset_ = offset_;
-  pressedButton_ = nullptr;
+  beginPress(event->position().x(), event->globalPosition().toPoint(), nullptr);
 }
 
 void ButtonStrip::mouseMoveEvent(QMouseEvent* event) {

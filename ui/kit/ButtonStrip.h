@@ -121,6 +121,8 @@ class ButtonStrip : public QWidget {
   void showCursor(bool shown);
   void bringIntoView(int index);
   void stopAnimation();
+  // A left press at `x` (the strip's coordinates) on `button`, or beside the buttons.
+  void beginPress(double x, const QPoint& global, StripButton* button);
   bool dragTo(double x);
 
   QWidget* content_;

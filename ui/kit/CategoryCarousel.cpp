@@ -15,6 +15,9 @@
 namespace orvane::ui {
 namespace {
 
+// The arrows while the tinting is off.
+const QColor kUntintedArrows = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
+
 // A chevron drawn in the carousel's arrow colour.
 class ArrowButton final : public QAbstractButton {
  public:
@@ -22,7 +25,7 @@ class ArrowButton final : public QAbstractButton {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
   }
-  QColor colour = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
+  QColor colour = kUntintedArrows;
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -110,7 +113,7 @@ void CategoryCarousel::setForegroundColor(const QColor& colour) {
 
 void CategoryCarousel::setTintingIsOn(bool on) {
   tinting_ = on;
-  const QColor arrows = on ? foreground_ : QColor::fromRgbF(0.8f, 0.8f, 0.8f);
+  const QColor arrows = on ? foreground_ : kUntintedArrows;
   static_cast<ArrowButton*>(left_)->colour = arrows;
   static_cast<ArrowButton*>(right_)->colour = arrows;
   left_->update();

@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include "ui/kit/CategoryCarousel.h"
-#include "ui/kit/Fonts.h"
 #include "ui/shell/Theme.h"
 
 namespace orvane::ui {
@@ -18,13 +17,13 @@ void setUpPanelColumn(QBoxLayout& column) {
 
 StripButtonStyle panelButtonStyle(double fontPixels, int titleTopMargin) {
   StripButtonStyle style;
-  style.font = namedFont("SourceSansPro-Regular", fontPixels);
+  style.font = qtFont("SourceSansPro-Regular", fontPixels);
   style.titleTopMargin = titleTopMargin;
   return style;
 }
 
 QFont panelTitleFont(bool compact) {
-  QFont font = namedFont("SourceSansPro-Regular", compact ? 15 : 17);
+  QFont font = qtFont("SourceSansPro-Regular", compact ? 15 : 17);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
   return font;
 }

@@ -15,6 +15,7 @@
 #include "platform/desktop/UrlHandlers.h"
 #include "platform/diag/Log.h"
 #include "platform/image/io/ImageFile.h"
+#include "ui/shell/Theme.h"
 
 namespace orvane::ui {
 namespace {
@@ -112,13 +113,15 @@ void DesktopShare::showMenu(const std::filesystem::path& file, std::function<voi
   menu->setObjectName("openInMenu");
   menu->setAccessibleName("Share the exported file");
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  const ThemeColours& colours = themeColours();
   menu->setStyleSheet(
-      "QMenu { background: #F4F3F3; border: 1px solid #C5C3C4; padding: 6px 0; }"
-      "QMenu::item { padding: 7px 32px 7px 14px; color: #2E3542; }"
-      "QMenu::item:selected { background: #4F5B6E; color: #FFFFFF; }"
-      "QMenu::item:disabled { color: #8A8A8A; }"
-      "QMenu::separator { height: 1px; background: #C5C3C4; margin: 5px 10px; }"
-      "QMenu::icon { padding-left: 12px; }");
+      QString("QMenu { background: #F4F3F3; border: 1px solid #C5C3C4; padding: 6px 0; }"
+              "QMenu::item { padding: 7px 32px 7px 14px; color: %1; }"
+              "QMenu::item:selected { background: %2; color: %3; }"
+              "QMenu::item:disabled { color: #8A8A8A; }"
+              "QMenu::separator { height: 1px; background: #C5C3C4; margin: 5px 10px; }"
+              "QMenu::icon { padding-left: 12px; }")
+          .arg(cssColour(colours.ink), cssColour(colours.active), cssColour(colours.onActive)));
   auto handedOver = std::make_shared<bool>(false);
 
   const std::string type = desktop::mimeTypeOfFile(file.string());

@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVariantAnimation>
 #include <cmath>
 
 #include "ui/kit/PageStack.h"
@@ -104,14 +103,14 @@ void QELExportOptionButton::paintEvent(QPaintEvent*) {
     exportArtwork("confirm-no-padding").paint(&p, QRect(QPoint(width() - 16 - tick.width(), (height() - tick.height()) / 2), tick));
   }
   if (hasFocus()) {
-    p.setPen(QPen(QColor("#4F5B6E"), 2));
+    p.setPen(QPen(themeColours().active, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
 }
 
 ExportOptionsView::ExportOptionsView(ExportOptionsPanel& panel, QWidget* editorMainView)
-    : QWidget(editorMainView), panel_(panel) {
+    : QWidget(editorMainView), panel_(panel), slide_(this) {
   setObjectName("exportOptionsView");
   setAccessibleName("Export Options");
   setFocusPolicy(Qt::StrongFocus);
@@ -287,7 +286,7 @@ void ExportOptionsView::slideOut() {
 }
 
 void ExportOptionsView::animateSlide(double to, std::function<void()> done) {
-  if (slide_) slide_->stop();
+  slide_.stop();
   const int ms = PageStack::animationsEnabled() ? int(kSlideMs * std::abs(to - shown_)) : 0;
   if (ms == 0) {
     shown_ = to;
@@ -296,20 +295,11 @@ void ExportOptionsView::animateSlide(double to, std::function<void()> done) {
     if (done) done();
     return;
   }
-  slide_ = new QVariantAnimation(this);
-  slide_->setStartValue(shown_);
-  slide_->setEndValue(to);
-  slide_->setDuration(ms);
-  slide_->setEasingCurve(to > shown_ ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
-  connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    shown_ = v.toDouble();
+  slide_.run(shown_, to, ms, to > shown_ ? QEasingCurve::OutCubic : QEasingCurve::InCubic, [this](double value) {
+    shown_ = value;
     placeContent();
     update();
-  });
-  connect(slide_, &QVariantAnimation::finished, this, [done] {
-    if (done) done();
-  });
-  slide_->start(QAbstractAnimation::DeleteWhenStopped);
+  }, std::move(done));
 }
 
 void ExportOptionsView::placeContent() {
@@ -343,7 +333,7 @@ bool ExportOptionsView::focusNextPrevChild(bool next) {
   const qsizetype at = stops.indexOf(focusWidget());
   const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : stops.size() - 1)) % stops.size();
   stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  if (auto* area = qobject_cast<QScrollArea*>(scroll_)) area->ensureWidgetVisible(stops[to]);
+  scroll_->ensureWidgetVisible(stops[to]);
   return true;
 }
 

@@ -5,18 +5,17 @@
 // ends with the cinematic switch. It closes on its close button, a downward swipe over
 // the card, a click on the dimmed area, or Esc. Its state is ExportOptionsPanel's.
 #include <QAbstractButton>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <optional>
 
 #include "output/ExportOptionsPanel.h"
+#include "ui/kit/ValueAnimation.h"
 
 class QButtonGroup;
 class QLabel;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace orvane::ui {
 
@@ -93,7 +92,7 @@ class ExportOptionsView : public QWidget {
   std::map<std::string, QELExportOptionButton*> buttons_;
   double shown_ = 0;  // 0 below the bottom edge, 1 in place
   bool closing_ = false;
-  QPointer<QVariantAnimation> slide_;
+  ValueAnimation slide_;
   // A press on the card that may become a downward swipe.
   std::optional<QPoint> swipeFrom_;
 };

@@ -20,7 +20,7 @@ const QColor kText("#E6E3E5");
 
 }  // namespace
 
-VideoExportProgressView::VideoExportProgressView(QWidget* editorMainView) : QWidget(editorMainView) {
+VideoExportProgressView::VideoExportProgressView(QWidget* editorMainView) : QWidget(editorMainView), fade_(this) {
   setObjectName("videoExportProgressView");
   setAccessibleName("Rendering video");
   setAccessibleDescription(percentage_);
@@ -89,7 +89,7 @@ void VideoExportProgressView::SetAlpha(double alpha) {
 void VideoExportProgressView::setCancellable(bool cancellable) { cancel_->setEnabled(cancellable); }
 
 void VideoExportProgressView::fade(bool in, std::function<void()> done) {
-  if (fade_) fade_->stop();
+  fade_.stop();
   if (!in) cancel_->hide();
   const double target = in ? 1.0 : 0.0;
   if (!PageStack::animationsEnabled()) {
@@ -97,16 +97,11 @@ void VideoExportProgressView::fade(bool in, std::function<void()> done) {
     if (done) done();
     return;
   }
-  fade_ = new QVariantAnimation(this);
-  fade_->setStartValue(alpha_);
-  fade_->setEndValue(target);
-  fade_->setDuration(kFadeMs);
-  connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { SetAlpha(v.toDouble()); });
-  connect(fade_, &QVariantAnimation::finished, this, [this, target, done] {
-    SetAlpha(target);
-    if (done) done();
-  });
-  fade_->start(QAbstractAnimation::DeleteWhenStopped);
+  fade_.run(alpha_, target, kFadeMs, QEasingCurve::Linear, [this](double value) { SetAlpha(value); },
+            [this, target, done = std::move(done)] {
+              SetAlpha(target);
+              if (done) done();
+            });
 }
 
 QRect VideoExportProgressView::clockRect() const {

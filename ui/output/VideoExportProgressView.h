@@ -4,9 +4,10 @@
 // percentage under it and the caption "Rendering video", centred on the viewport's box,
 // and a Cancel button. It takes every click and key while it is up; fading it in and out
 // takes 0.5 s each.
-#include <QPointer>
 #include <QWidget>
 #include <functional>
+
+#include "ui/kit/ValueAnimation.h"
 
 class QPushButton;
 class QVariantAnimation;
@@ -58,7 +59,7 @@ class VideoExportProgressView : public QWidget {
   QString percentage_ = "0%";
   QPushButton* cancel_;
   QVariantAnimation* spin_;
-  QPointer<QVariantAnimation> fade_;
+  ValueAnimation fade_;
 };
 
 }  // namespace orvane::ui

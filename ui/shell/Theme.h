@@ -9,7 +9,10 @@
 namespace orvane::ui {
 
 QColor qtColour(const Colour& colour);
-// The named fonts as the kit maps them (ui/kit/Fonts.h).
+// The product's font names mapped to families installed from Debian packages, falling
+// back to the system sans: "SourceSansPro-Regular" and "SourceSansPro-Light" are Adobe's
+// Source Sans when installed, else a humanist sans of the same build (Open Sans);
+// "Helvetica-Light" and any other name a light grotesque (Inter Light).
 QFont qtFont(const Font& font);
 QFont qtFont(const std::string& name, double size);
 
