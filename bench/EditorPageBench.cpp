@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/ImageBenchSupport.h"
+#include "bench/Percentile.h"
 #include "catalog/EditManager.h"
 #include "catalog/PresetManager.h"
 #include "platform/dispatch/MainQueue.h"
@@ -35,13 +36,10 @@ using namespace orvane::ui;
 
 namespace {
 
+using bench_support::percentile;
+
 constexpr double kMedianGoalMs = 50, kP95GoalMs = 80;
 constexpr int kChanges = 60;
-
-double percentile(std::vector<double> values, double share) {
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
-}
 
 // Runs the event loop until the page has drawn a frame asked for after this call.
 bool waitForDrawnFrame(EditorPage& page, int timeoutMs = 30000) {

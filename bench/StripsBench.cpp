@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/ImageBenchSupport.h"
+#include "bench/Percentile.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/image/io/ImageFile.h"
 #include "platform/image/io/ImageWriter.h"
@@ -43,15 +44,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using bench_support::percentile;
+
 constexpr double kThumbnailGoalMs = 1500, kDragGoalMs = 50;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
-}
 
 fs::path photo24MP(const fs::path& work) {
   const char* media = std::getenv("ORVANE_TEST_MEDIA");

@@ -30,6 +30,7 @@
 
 #include "bench/BenchTargets.h"
 #include "bench/LookBenchSupport.h"
+#include "bench/Percentile.h"
 #include "catalog/CatalogDocuments.h"
 #include "editor/VideoPreview.h"
 #include "pipeline/PipelineStateManager.h"
@@ -39,6 +40,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using bench_support::percentile;
 
 constexpr double kSeconds = 6;
 constexpr int kFramesPerSecond = 30;
@@ -81,12 +84,6 @@ double processorSeconds() {
   getrusage(RUSAGE_SELF, &usage);
   const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
 }
 
 void playOnce(benchmark::State& benchmarkState, const char* name, int height) {

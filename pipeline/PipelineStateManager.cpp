@@ -5,6 +5,7 @@
 
 #include "pipeline/GrainMetalFilter.h"
 #include "pipeline/LensFilter.h"
+#include "pipeline/ViewportZoom.h"
 #include "platform/diag/Log.h"
 
 namespace orvane {
@@ -97,10 +98,7 @@ img::Image PipelineStateManager::rasterisedWhereRead(const img::Image& image, co
   // The later stages read at most the lens filter's margin (and the grain's slight blur)
   // around a pixel; beyond that the picture's edge stands in, never read.
   constexpr double kReach = TransverseChromaticAberration::kMargin + 32;
-  const img::Rect& r = *region;
-  const img::Rect wanted = img::Rect{extent.x + r.x, extent.y + extent.height - (r.y + r.height), r.width, r.height}
-                               .insetBy(-kReach, -kReach)
-                               .intersection(extent);
+  const img::Rect wanted = regionFromBottom(*region, extent).insetBy(-kReach, -kReach).intersection(extent);
   if (wanted.isEmpty() || wanted.contains(extent)) return rasterised(image, extent);
   const img::Image part = rasterised(image, img::integralRect(wanted).toRect());
   return part ? part.clampedToExtent().cropped(extent) : part;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pipeline/ColorCube.h"
+#include "pipeline/CropGeometry.h"
 #include "pipeline/FilmLookup.h"
 #include "pipeline/PipelineStateManager.h"
 
@@ -38,16 +39,6 @@ img::Image cropAndTurn(PipelineStateManager& state, const img::Image& decoded, c
   state.cropCoreImage->setValue("inputImage", decoded.transformed(t));
   state.cropCoreImage->setValue("inputRectangle", img::Rect{x, y, cropScale * size.width, cropScale * size.height});
   return state.cropCoreImage->outputImage().transformed(img::AffineTransform::translation(-x, -y));
-}
-
-// At full scale the crop is the one every bitmap source gets (cropTransform), so a RAW
-// photo and its developed picture are cut alike, a plain crop on whole pixels.
-img::Image cropAtFullScale(PipelineStateManager& state, const img::Image& decoded, const CropGeometry& crop) {
-  if (!state.cropCoreImage) state.cropCoreImage = img::Filter::make("CICrop");
-  const img::Size size = crop.rectSizeProperty;
-  state.cropCoreImage->setValue("inputImage", decoded.clampedToExtent().transformed(cropTransform(crop)));
-  state.cropCoreImage->setValue("inputRectangle", img::Rect{0, 0, size.width, size.height});
-  return state.cropCoreImage->outputImage();
 }
 
 }  // namespace
@@ -102,7 +93,9 @@ img::Image HelperManager::getUIImageForRawChainHiRes(const CropGeometry& crop, P
   if (!state.scalingFilter) state.scalingFilter = img::Filter::make("CILanczosScaleTransform");
   prepareDecoder(state, 1);
   img::Image decoded = state.rawFilter->outputImage();
-  if (decoded && crop.wasImageCroppedOrRotated) decoded = cropAtFullScale(state, decoded, crop);
+  // At full scale the crop is the one every bitmap source gets, so a RAW photo and its
+  // developed picture are cut alike, a plain crop on whole pixels.
+  if (decoded) decoded = cropImage(crop, decoded);
   return toneCurve(state, decoded);
 }
 

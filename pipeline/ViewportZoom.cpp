@@ -270,20 +270,10 @@ void ImageProcessingManager::resetPinchToZoomState(PipelineStateManager& state) 
   post(kPinchZoomFinished);
 }
 
-namespace {
-
-// A region given from the top converted to the engine's, measured from the bottom of
-// `extent`.
-img::Rect fromBottom(const img::Rect& region, const img::Rect& extent) {
-  return {extent.x + region.x, extent.y + extent.height - (region.y + region.height), region.width, region.height};
-}
-
-}  // namespace
-
 img::Bitmap ImageProcessingManager::cropImageForUserViewPortZoom(const img::Image& source, const img::Rect& cropRect,
                                                                  const img::Context& context) {
   if (!source || cropRect.isEmpty()) return {};
-  const img::Rect region = fromBottom(cropRect, source.extent()).intersection(source.extent());
+  const img::Rect region = regionFromBottom(cropRect, source.extent()).intersection(source.extent());
   if (region.isEmpty()) return {};
   const auto bitmap = context.render(source, region, img::PixelFormat::RGBA8);
   return bitmap ? *bitmap : img::Bitmap();
@@ -300,7 +290,7 @@ img::Image ImageProcessingManager::PinchAndZoomProcessedHiResCI(const img::Image
                                                                 PipelineStateManager& state, const img::Rect& cropRect,
                                                                 img::Size viewportSize) const {
   if (!processed || cropRect.isEmpty()) return {};
-  const img::Rect region = fromBottom(cropRect, processed.extent());
+  const img::Rect region = regionFromBottom(cropRect, processed.extent());
   const img::Image cut = processed.cropped(region).transformed(img::AffineTransform::translation(-region.x, -region.y));
   const img::Size fit = imageWithRectScaledToSizeFixed(cropRect, viewportSize);
   double scale = std::min(fit.width / cropRect.width, fit.height / cropRect.height);

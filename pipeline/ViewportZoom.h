@@ -71,4 +71,10 @@ struct PanAxes {
   bool x = false, y = false;
 };
 
+// A region given from the top (as the zoom measures it) converted to the engine's,
+// measured from the bottom of `extent`.
+inline img::Rect regionFromBottom(const img::Rect& region, const img::Rect& extent) {
+  return {extent.x + region.x, extent.y + extent.height - (region.y + region.height), region.width, region.height};
+}
+
 }  // namespace orvane

@@ -1,7 +1,6 @@
 #include "platform/desktop/DesktopEntry.h"
 
 #include <fstream>
-#include <map>
 
 namespace desktop {
 namespace {
@@ -77,26 +76,31 @@ std::vector<std::string> splitList(const std::string& value) {
   return items;
 }
 
-std::optional<DesktopEntry> readDesktopEntry(const std::filesystem::path& file, const std::string& id,
-                                             const std::string& locale) {
+KeyFileGroups readKeyFile(const std::filesystem::path& file) {
+  KeyFileGroups groups;
   std::ifstream in(file);
-  if (!in) return std::nullopt;
-  std::map<std::string, std::string> keys;
-  bool inEntry = false, sawEntry = false;
+  std::string group;
   for (std::string line; std::getline(in, line);) {
     line = trimmed(line);
     if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      inEntry = line == "[Desktop Entry]";
-      sawEntry = sawEntry || inEntry;
+    if (line.front() == '[' && line.back() == ']') {
+      group = line.substr(1, line.size() - 2);
+      groups[group];  // a group with no keys is still there
       continue;
     }
     const auto equals = line.find('=');
-    if (!inEntry || equals == std::string::npos) continue;
-    const std::string key = trimmed(line.substr(0, equals));
-    if (!keys.count(key)) keys[key] = trimmed(line.substr(equals + 1));  // the first of a repeated key counts
+    if (equals == std::string::npos || group.empty()) continue;
+    groups[group].emplace(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
   }
-  if (!sawEntry) return std::nullopt;
+  return groups;
+}
+
+std::optional<DesktopEntry> readDesktopEntry(const std::filesystem::path& file, const std::string& id,
+                                             const std::string& locale) {
+  const KeyFileGroups groups = readKeyFile(file);
+  const auto group = groups.find("Desktop Entry");
+  if (group == groups.end()) return std::nullopt;
+  const std::map<std::string, std::string>& keys = group->second;
 
   const auto get = [&](const std::string& key) {
     const auto found = keys.find(key);
@@ -108,8 +112,8 @@ std::optional<DesktopEntry> readDesktopEntry(const std::filesystem::path& file, 
   entry.type = get("Type");
   entry.name = unescapeValue(get("Name"));
   for (const std::string& candidate : localeCandidates(locale))
-    if (keys.count("Name[" + candidate + "]")) {
-      entry.name = unescapeValue(keys["Name[" + candidate + "]"]);
+    if (const auto localised = keys.find("Name[" + candidate + "]"); localised != keys.end()) {
+      entry.name = unescapeValue(localised->second);
       break;
     }
   entry.icon = unescapeValue(get("Icon"));

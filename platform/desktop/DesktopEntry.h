@@ -3,6 +3,7 @@
 // "Open with" list needs, with the string escapes undone and the name in the user's
 // language.
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ struct DesktopEntry {
 // tried in that order. Nothing when the file cannot be read or has no entry group.
 std::optional<DesktopEntry> readDesktopEntry(const std::filesystem::path& file, const std::string& id,
                                              const std::string& locale);
+
+// The groups of a file in the desktop-entry syntax (desktop entries, mimeapps.list, MIME
+// caches): group -> key -> value, blanks around keys and values dropped, the first of a
+// repeated key kept. Empty when the file cannot be read.
+using KeyFileGroups = std::map<std::string, std::map<std::string, std::string>>;
+KeyFileGroups readKeyFile(const std::filesystem::path& file);
 
 // The value escapes of a desktop entry (\s \n \t \r \\) undone.
 std::string unescapeValue(const std::string& value);

@@ -34,30 +34,7 @@ std::vector<std::string> splitColons(const std::string& text) {
   return parts;
 }
 
-// The groups of an INI-like file: group -> key -> value (first occurrence wins).
-using Groups = std::map<std::string, std::map<std::string, std::string>>;
-
-Groups readGroups(const fs::path& file) {
-  Groups groups;
-  std::ifstream in(file);
-  std::string group;
-  for (std::string line; std::getline(in, line);) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[' && line.back() == ']') {
-      group = line.substr(1, line.size() - 2);
-      continue;
-    }
-    const auto equals = line.find('=');
-    if (equals == std::string::npos || group.empty()) continue;
-    std::string key = line.substr(0, equals);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    groups[group].emplace(key, line.substr(equals + 1));
-  }
-  return groups;
-}
-
-std::vector<std::string> listIn(const Groups& groups, const std::string& group, const std::string& mimeType) {
+std::vector<std::string> listIn(const KeyFileGroups& groups, const std::string& group, const std::string& mimeType) {
   const auto g = groups.find(group);
   if (g == groups.end()) return {};
   const auto k = g->second.find(mimeType);
@@ -137,7 +114,7 @@ std::vector<DesktopEntry> applicationsForMimeType(const std::string& mimeType, c
   std::vector<std::string> defaults, associated;
   std::set<std::string> removed;
   for (const fs::path& file : mimeappsLists(folders)) {
-    const Groups groups = readGroups(file);
+    const KeyFileGroups groups = readKeyFile(file);
     for (const std::string& id : listIn(groups, "Default Applications", mimeType))
       if (!removed.count(id)) defaults.push_back(id);
     for (const std::string& id : listIn(groups, "Added Associations", mimeType))
@@ -145,7 +122,7 @@ std::vector<DesktopEntry> applicationsForMimeType(const std::string& mimeType, c
     for (const std::string& id : listIn(groups, "Removed Associations", mimeType)) removed.insert(id);
   }
   for (const fs::path& dir : applicationFolders(folders))
-    for (const std::string& id : listIn(readGroups(dir / "mimeinfo.cache"), "MIME Cache", mimeType))
+    for (const std::string& id : listIn(readKeyFile(dir / "mimeinfo.cache"), "MIME Cache", mimeType))
       if (!removed.count(id)) associated.push_back(id);
 
   const std::map<std::string, fs::path> installed = installedEntries(folders);

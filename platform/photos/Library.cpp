@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "platform/diag/Log.h"
+#include "platform/foundation/FileLock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Uuid.h"
 #include "platform/photos/ContentHash.h"
@@ -188,13 +189,8 @@ void Library::openIndex() {
   // Processes that open the library at the same moment take turns: the switch to WAL and
   // the schema of a new index answer "database is locked" at once, without waiting, to a
   // second process that races them.
-  const int openingFd = ::open((root_ / "opening.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (openingFd < 0) throw std::runtime_error("cannot create opening.lock");
-  ::flock(openingFd, LOCK_EX);
-  struct Unlock {
-    int fd;
-    ~Unlock() { ::close(fd); }
-  } unlock{openingFd};
+  const foundation::FileLock opening(root_ / "opening.lock");
+  if (!opening.opened()) throw std::runtime_error("cannot create opening.lock");
   writer_ = std::make_unique<db::Connection>(root_ / "library.sqlite", false);
   writer_->exec(kSchema);
   reader_ = std::make_unique<db::Connection>(root_ / "library.sqlite", true);

@@ -1,39 +1,19 @@
 #include "platform/prefs/PreferencesStore.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "platform/diag/Log.h"
 #include "platform/foundation/DurableFile.h"
+#include "platform/foundation/FileLock.h"
 #include "platform/foundation/Paths.h"
 
 namespace prefs {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Holds the advisory lock that serialises writers across processes.
-class FileLock {
- public:
-  explicit FileLock(const fs::path& lockFile) : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_;
-};
 
 std::optional<PreferencesStore::Values> parse(const std::string& text) {
   const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -99,7 +79,7 @@ void PreferencesStore::loadLocked(bool holdingFileLock) {
   if (!holdingFileLock) {
     // Only a holder of the lock may move the file, and only while it is still the file
     // that failed to parse: another process may have replaced it meanwhile.
-    FileLock lock(lockFile_);
+    foundation::FileLock lock(lockFile_);
     loadLocked(/*holdingFileLock=*/true);
     return;
   }
@@ -129,7 +109,7 @@ bool PreferencesStore::update(const std::string& key, const Updater& fn) {
   std::lock_guard lock(mutex_);
   std::error_code ignored;  // a directory that cannot be made shows up as a failed write below
   fs::create_directories(file_.parent_path(), ignored);
-  FileLock fileLock(lockFile_);
+  foundation::FileLock fileLock(lockFile_);
   reloadIfChangedLocked(true);
 
   Values next = values_;
