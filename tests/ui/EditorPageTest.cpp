@@ -27,9 +27,12 @@
 #include "tests/ui/EditorTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/editor/EditorPage.h"
+#include "ui/editor/EditsPanel.h"
 #include "ui/editor/RenderView.h"
 #include "ui/editor/SaveChoreography.h"
+#include "ui/kit/ButtonStrip.h"
 #include "ui/kit/PressableButton.h"
+#include "ui/kit/StripButton.h"
 #include "ui/shell/QtMainQueue.h"
 
 namespace fs = std::filesystem;
@@ -325,6 +328,15 @@ class EditorPageTest : public QObject {
     QVERIFY(!f_.state->enableProcessingPipeline);
     page->compareBtnUp();
     QVERIFY(f_.state->enableProcessingPipeline);
+
+    // An edit's button shows the movie's first frame through its look.
+    QTest::mouseClick(page->findChild<QPushButton*>("myEditsButton"), Qt::LeftButton);
+    EditsPanel* edits = page->findChild<EditsPanel*>();
+    QVERIFY(edits && edits->actions().NewEditConfirm("Movie look"));
+    QTRY_VERIFY(edits->strip()->count() == 2 && edits->thumbnailsWaiting() == 0);
+    const QImage thumbnail = edits->strip()->button(1)->picture();
+    QVERIFY(!thumbnail.isNull() && thumbnail.width() > 1);
+    QVERIFY(thumbnail.pixel(0, 0) != thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2));
   }
 
   void aMissingHandedOverFileIsNamedAndClosingEndsTheHandOff() {

@@ -20,6 +20,7 @@
 #include "catalog/UserDefaultsManager.h"
 #include "editor/DateStampSwitch.h"
 #include "editor/EditorAlerts.h"
+#include "editor/FilmThumbnails.h"
 #include "handoff/ResolveSharedMedia.h"
 #include "handoff/SharedContainer.h"
 #include "output/ExportMetadata.h"
@@ -32,7 +33,6 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/Config.h"
 #include "platform/image/io/ImageFile.h"
-#include "platform/media/FrameGrabber.h"
 #include "platform/net/ReachabilityManager.h"
 #include "ui/editor/EditNameFlash.h"
 #include "ui/editor/EditsPanel.h"
@@ -767,16 +767,6 @@ class KeptLocally final : public EditSyncReporter {
   void SubmitEditSyncUnit(EditSyncAction, const std::vector<QELEdit>&) override {}
 };
 
-// EXIF orientations that turn a movie's frame as its track says it is shown.
-int frameOrientation(int videoOrientation) {
-  switch (videoOrientation) {
-    case 0: return 6;
-    case 1: return 8;
-    case 2: return 3;
-    default: return 1;
-  }
-}
-
 }  // namespace
 
 void EditorPage::setUpMyEdits() {
@@ -796,10 +786,7 @@ void EditorPage::setUpMyEdits() {
     PipelineStateManager& state = s_.pipelineState;
     if (state.isVideo) {
       if (!state.avAsset) return {};
-      return {state.avAsset.get(), [movie = state.avAsset, orientation = frameOrientation(state.videoOrientation)] {
-                const auto frame = media::copyFrameAtTime(*movie, 0);
-                return frame ? img::orientedUpright(*frame, orientation) : img::Bitmap();
-              }};
+      return {state.avAsset.get(), [movie = state.avAsset] { return FilmThumbnails::firstFrameUpright(*movie); }};
     }
     const img::Bitmap picture = state.unprocessedImage;
     if (picture.empty()) return {};
